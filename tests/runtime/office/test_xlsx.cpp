@@ -1,0 +1,230 @@
+#include "runtime/office/XlsxReader.h"
+#include "runtime/office/XlsxWriter.h"
+
+#include "XlsxFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zemor::runtime;
+using namespace zemor::runtime::office;
+using zemor::tests::ZipEntries;
+
+namespace {
+
+QString textAt(const Workbook &book, int row, int column)
+{
+    const Cell *cell = book.cell(row, column);
+    return cell ? cell->displayText() : QString();
+}
+
+QStringList leftovers(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tmp"));
+}
+
+} // namespace
+
+class XlsxTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readsTheTemplate();
+    void damagedFilesAreRefused_data();
+    void damagedFilesAreRefused();
+    void writtenWorkbookReadsBack();
+    void failedWriteLeavesNoFileAndKeepsTheOld();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void XlsxTest::readsTheTemplate()
+{
+    const QString path = m_dir.filePath(QStringLiteral("ras1.xls"));
+    QVERIFY(zemor::tests::writeTemplate(path));
+    auto book = XlsxReader::read(path);
+    QVERIFY2(book, qPrintable(book ? QString() : book.error().message));
+
+    QCOMPARE(book->sheetName(), QStringLiteral("Лист1"));
+    QCOMPARE(textAt(*book, 1, 1), QStringLiteral("Список ЛПУ"));
+    QCOMPARE(textAt(*book, 9, 1), QStringLiteral("Код района")); // runs joined, phonetic left out
+    QCOMPARE(textAt(*book, 9, 2), QStringLiteral(" a\tb "));     // position from the last cell
+    QCOMPARE(textAt(*book, 12, 5), QStringLiteral("итого"));
+
+    const Cell *number = book->cell(12, 2);
+    QVERIFY(number);
+    QCOMPARE(number->kind, Cell::Kind::Number);
+    QCOMPARE(number->number, 42.0);
+    const Cell *formula = book->cell(12, 3);
+    QVERIFY(formula);
+    QCOMPARE(formula->number, 84.0);
+    QCOMPARE(formula->formula, QStringLiteral("B12*2"));
+
+    const CellFormat heading = book->cell(9, 1)->format;
+    QVERIFY(heading.bold);
+    QCOMPARE(heading.left, BorderStyle::Thin);
+    QCOMPARE(heading.bottom, BorderStyle::Medium);
+    QVERIFY(heading.fontName.isEmpty()); // the workbook's default font
+    const Cell *styledEmpty = book->cell(9, 4);
+    QVERIFY(styledEmpty);
+    QCOMPARE(styledEmpty->kind, Cell::Kind::Empty);
+    QCOMPARE(styledEmpty->format.top, BorderStyle::Thin);
+    const CellFormat title = book->cell(1, 1)->format;
+    QVERIFY(!title.bold);
+    QCOMPARE(title.fontName, QStringLiteral("Arial"));
+    QCOMPARE(title.fontSize, 14.0);
+    QCOMPARE(title.alignment, HorizontalAlignment::Center);
+    QVERIFY(title.wrap);
+
+    QCOMPARE(book->columnWidths().value(1), 12.0);
+    QCOMPARE(book->columnWidths().value(3), 20.0);
+    QCOMPARE(book->rowHeights().value(1), 30.0);
+    QCOMPARE(book->mergedRanges(), QList<CellRange>({CellRange{1, 1, 1, 6}}));
+}
+
+void XlsxTest::damagedFilesAreRefused_data()
+{
+    QTest::addColumn<ZipEntries>("entries"); // empty: `raw` is written instead
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<ErrorCode>("code");
+
+    const ZipEntries good = zemor::tests::templateEntries();
+    const auto replaced = [&](const QString &name, const QByteArray &content) {
+        ZipEntries entries = good;
+        for (auto &[entryName, entryContent] : entries)
+            if (entryName == name)
+                entryContent = content;
+        return entries;
+    };
+    const auto without = [&](const QString &name) {
+        ZipEntries entries;
+        for (const auto &entry : good)
+            if (entry.first != name)
+                entries.append(entry);
+        return entries;
+    };
+    const QString sheet = QStringLiteral("xl/worksheets/data.xml");
+
+    QTest::newRow("binary workbook of an older kind")
+        << ZipEntries() << QByteArray("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1 not a zip", 18)
+        << ErrorCode::DamagedFile;
+    QTest::newRow("empty file") << ZipEntries() << QByteArray() << ErrorCode::DamagedFile;
+    QTest::newRow("zip signature only")
+        << ZipEntries() << QByteArray("PK\x03\x04garbage", 11) << ErrorCode::DamagedFile;
+    QTest::newRow("no worksheet") << without(sheet) << QByteArray() << ErrorCode::DamagedFile;
+    QTest::newRow("malformed sheet xml")
+        << replaced(sheet, QByteArray("<worksheet><sheetData><row r=\"1\"><c r=\"A1\">"))
+        << QByteArray() << ErrorCode::DamagedFile;
+    QTest::newRow("shared string index out of range")
+        << replaced(sheet, QByteArray("<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\">"
+                                      "<v>3</v></c></row></sheetData></worksheet>"))
+        << QByteArray() << ErrorCode::DamagedFile;
+    QTest::newRow("cell beyond the last column")
+        << replaced(sheet, QByteArray("<worksheet><sheetData><row r=\"1\"><c r=\"XFE1\">"
+                                      "<v>1</v></c></row></sheetData></worksheet>"))
+        << QByteArray() << ErrorCode::DamagedFile;
+    QTest::newRow("row beyond the last row")
+        << replaced(sheet, QByteArray("<worksheet><sheetData><row r=\"1048577\"/>"
+                                      "</sheetData></worksheet>"))
+        << QByteArray() << ErrorCode::DamagedFile;
+    QTest::newRow("number that is not one")
+        << replaced(sheet, QByteArray("<worksheet><sheetData><row r=\"1\"><c r=\"A1\">"
+                                      "<v>12,5</v></c></row></sheetData></worksheet>"))
+        << QByteArray() << ErrorCode::DamagedFile;
+}
+
+void XlsxTest::damagedFilesAreRefused()
+{
+    QFETCH(ZipEntries, entries);
+    QFETCH(QByteArray, raw);
+    QFETCH(ErrorCode, code);
+    const QString path = m_dir.filePath(QStringLiteral("bad.xls"));
+    QFile::remove(path);
+    if (!entries.isEmpty()) {
+        QVERIFY(zemor::tests::writeZip(path, entries));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(raw);
+    }
+    auto book = XlsxReader::read(path);
+    QVERIFY(!book);
+    QCOMPARE(book.error().code, code);
+    QCOMPARE(book.error().where, path);
+}
+
+void XlsxTest::writtenWorkbookReadsBack()
+{
+    Workbook book;
+    book.setSheetName(QStringLiteral("Свод"));
+    book.setEntry(1, 1, QStringLiteral("Заголовок"));
+    book.setEntry(2, 2, QStringLiteral("1234,5"));
+    book.setEntry(2, 3, QStringLiteral("-0,125"));
+    book.setEntry(2, 4, QStringLiteral("99999999999999,9")); // 15 digits: still exact
+    book.setEntry(2, 5, QStringLiteral("007"));
+    book.setEntry(2, 6, QStringLiteral(" N "));
+    book.cellAt(3, 1).format.bold = true;
+    book.cellAt(3, 1).format.bottom = BorderStyle::Double;
+    book.cellAt(3, 2).setNumber(7);
+    book.cellAt(3, 2).formula = QStringLiteral("B2+1");
+    book.setColumnWidth(2, 18);
+    book.setRowHeight(1, 24);
+    QVERIFY(book.addMergedRange({1, 1, 1, 4}));
+
+    const QString path = m_dir.filePath(QStringLiteral("out.XLS"));
+    auto written = XlsxWriter::write(book, path);
+    QVERIFY2(written, qPrintable(written ? QString() : written.error().message));
+    QCOMPARE(leftovers(m_dir.path()), QStringList());
+
+    auto back = XlsxReader::read(path);
+    QVERIFY2(back, qPrintable(back ? QString() : back.error().message));
+    QCOMPARE(back->sheetName(), QStringLiteral("Свод"));
+    QCOMPARE(textAt(*back, 1, 1), QStringLiteral("Заголовок"));
+    QCOMPARE(back->cell(2, 2)->kind, Cell::Kind::Number);
+    QCOMPARE(back->cell(2, 2)->number, 1234.5);
+    QCOMPARE(back->cell(2, 3)->number, -0.125);
+    QCOMPARE(textAt(*back, 2, 4), QStringLiteral("99999999999999.9"));
+    QCOMPARE(back->cell(2, 5)->kind, Cell::Kind::Text);
+    QCOMPARE(textAt(*back, 2, 5), QStringLiteral("007"));
+    QCOMPARE(textAt(*back, 2, 6), QStringLiteral(" N "));
+    QVERIFY(back->cell(3, 1)->format.bold);
+    QCOMPARE(back->cell(3, 1)->format.bottom, BorderStyle::Double);
+    QCOMPARE(back->cell(3, 2)->formula, QStringLiteral("B2+1"));
+    QCOMPARE(back->columnWidths().value(2), 18.0);
+    QCOMPARE(back->rowHeights().value(1), 24.0);
+    QCOMPARE(back->mergedRanges(), book.mergedRanges());
+}
+
+void XlsxTest::failedWriteLeavesNoFileAndKeepsTheOld()
+{
+    Workbook book;
+    book.setEntry(1, 1, QStringLiteral("new"));
+
+    const QString missing = m_dir.filePath(QStringLiteral("no-such-folder/1.XLS"));
+    auto refused = XlsxWriter::write(book, missing);
+    QVERIFY(!refused);
+    QCOMPARE(refused.error().code, ErrorCode::FileNotFound);
+
+    // A text longer than a cell holds stops the write: the old file stays as it was.
+    const QString path = m_dir.filePath(QStringLiteral("keep.xls"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old workbook");
+    }
+    book.cellAt(2, 1).setText(QString(XlsxWriter::kMaxTextLength + 1, u'x'));
+    auto tooLong = XlsxWriter::write(book, path);
+    QVERIFY(!tooLong);
+    QCOMPARE(tooLong.error().code, ErrorCode::Overflow);
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old workbook"));
+    QCOMPARE(leftovers(m_dir.path()), QStringList());
+}
+
+QTEST_GUILESS_MAIN(XlsxTest)
+#include "test_xlsx.moc"
