@@ -88,6 +88,28 @@ bool choosesPeriodNumber(PeriodKind kind)
     return kind != PeriodKind::Year;
 }
 
+bool isAnnual(PeriodKind kind)
+{
+    return kind == PeriodKind::Year;
+}
+
+int periodsInYear(PeriodKind kind)
+{
+    switch (kind) {
+    case PeriodKind::Month:
+        return 12;
+    case PeriodKind::Quarter:
+        return 4;
+    case PeriodKind::HalfYear:
+        return 2;
+    case PeriodKind::Year:
+    case PeriodKind::Week:
+    case PeriodKind::Date:
+        break;
+    }
+    return 0;
+}
+
 std::optional<qint32> highestPeriodNumber(PeriodKind kind)
 {
     switch (kind) {

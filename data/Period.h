@@ -53,8 +53,13 @@ QString monthLabel(qint32 month);
 // other as the number.
 QString periodNumberText(PeriodKind kind, qint32 number);
 
+// Whether the kind is the year's: an annual report, period number 0.
+bool isAnnual(PeriodKind kind);
 // Whether the period is chosen at all: an annual form always works with number 0.
 bool choosesPeriodNumber(PeriodKind kind);
+// The periods of one year: 12 months, 4 quarters, 2 half-years; 0 for the kinds that have no
+// count of their own (the year, weeks, dates, unknown kinds).
+int periodsInYear(PeriodKind kind);
 // The highest number the choice accepts: 13, 5, 3 for months, quarters and half-years;
 // nullopt where there is no upper limit (weeks, dates, unknown kinds); 0 for the year.
 std::optional<qint32> highestPeriodNumber(PeriodKind kind);

@@ -5,7 +5,10 @@
 // readInside() is the usual read of a file of a data context: the file is opened for the call
 // (a failed opening is reported by the context's file manager and returned), every read of
 // `work` sees one committed state, and the file is closed afterwards however the call ends.
-// insideTransaction() is the same for a write or for a file the caller opened itself.
+// writeInside() is the one write of a file: `work` makes its changes inside one write
+// transaction, committed when `work` succeeds and rolled back otherwise (its early returns leave
+// the old records in place); the file is the context's, opened for the call, or one the caller
+// opened itself. insideTransaction() underlies both.
 
 #include "data/OpenedFile.h"
 #include "runtime/store/Transaction.h"
@@ -58,6 +61,23 @@ template <class Work>
     -> std::invoke_result_t<Work &>
 {
     return insideTransaction(file, runtime::store::Transaction::Kind::Read, std::move(work));
+}
+
+// `work(opened)` on file `id` of `context` inside one write transaction.
+template <class Work>
+[[nodiscard]] auto writeInside(DataContext &context, FileId id, Work work)
+    -> std::invoke_result_t<Work &, OpenedFile &>
+{
+    return insideTransaction(context, id, runtime::store::Transaction::Kind::Write,
+                             std::move(work));
+}
+
+// `work()` on the open `file` inside one write transaction.
+template <class Work>
+[[nodiscard]] auto writeInside(runtime::store::KeyedFile &file, Work work)
+    -> std::invoke_result_t<Work &>
+{
+    return insideTransaction(file, runtime::store::Transaction::Kind::Write, std::move(work));
 }
 
 } // namespace zemor::data

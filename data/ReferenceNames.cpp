@@ -1,5 +1,6 @@
 #include "data/ReferenceNames.h"
 
+#include "data/Codes.h"
 #include "data/DataContext.h"
 #include "data/FileNames.h"
 #include "data/ReadInside.h"
@@ -7,6 +8,9 @@
 #include "data/records/Region1Record.h"
 #include "data/records/ViduchRecord.h"
 #include "runtime/store/Scan.h"
+#include "runtime/text/FixedString.h"
+
+#include <algorithm>
 
 namespace zemor::data {
 
@@ -29,6 +33,14 @@ QList<FileId> filesOf(ReferenceNames::Files files)
 }
 
 } // namespace
+
+ReferenceNames::ReferenceNames(QList<ReferenceName> districts, QList<ReferenceName> kinds,
+                               QList<ReferenceInstitution> institutions)
+    : m_districts(std::move(districts)), m_kinds(std::move(kinds)),
+      m_institutions(std::move(institutions))
+{
+    index();
+}
 
 Result<ReferenceNames> ReferenceNames::read(DataContext &context, Files files)
 {
@@ -93,18 +105,32 @@ QString ReferenceNames::nameOf(const QList<ReferenceName> &names,
     return found == at.constEnd() ? unknown : names.at(*found).name;
 }
 
+QList<ReferenceName> ReferenceNames::districtChoices() const
+{
+    QList<ReferenceName> choices = m_districts;
+    choices.append({0, regionName()});
+    for (const int group : {DistrictGroupDistricts, DistrictGroupCities, DistrictGroupMunicipal})
+        choices.append({group, districtGroupName(group)});
+    std::stable_sort(
+        choices.begin(), choices.end(),
+        [](const ReferenceName &a, const ReferenceName &b) { return a.code < b.code; });
+    return choices;
+}
+
 void ReferenceNames::index()
 {
     // The codes are unique keys of their files; should a damaged file repeat one, the first
     // record of it names it.
-    const auto indexOf = [](const QList<ReferenceName> &names, QHash<qint64, qsizetype> &at) {
+    const auto indexOf = [](auto &names, QHash<qint64, qsizetype> &at) {
         for (qsizetype i = 0; i < names.size(); ++i) {
+            names[i].name = runtime::text::clipped(names[i].name);
             if (!at.contains(names[i].code))
                 at.insert(names[i].code, i);
         }
     };
     indexOf(m_districts, m_districtAt);
     indexOf(m_kinds, m_kindAt);
+    indexOf(m_institutions, m_institutionAt);
 }
 
 } // namespace zemor::data

@@ -10,8 +10,12 @@
 // readExisting() opens them by the names given, for readers that have no context of their own
 // or must never make a file: a file that does not exist has no names (see ExistingFile.h).
 //
-// Names are as the records give them, never trimmed or cut here (each caller shows them its own
-// way); a district or kind code that is not there gets the text the caller gives for it.
+// Callers look the names up here by code rather than copying them into maps of their own. A
+// name is held in one display form, without its trailing blanks (as the records give it), and
+// never cut here: a caller that shows it in a narrower field cuts it. A district or kind code
+// that is not there gets the text the caller gives for it; an institution that is not there is a
+// null pointer. Should a damaged file repeat a code, the first record of it names it.
+// districtChoices() is the district list of the filters that offer one.
 
 #include "data/Dictionary.h"
 #include "data/ExistingFile.h"
@@ -48,7 +52,13 @@ public:
         Kinds = 2,
         DistrictsAndKinds = Districts | Kinds,
         Institutions = 4,
+        DistrictsAndInstitutions = Districts | Institutions,
     };
+
+    ReferenceNames() = default;
+    // Names a caller has already, in the stored order given.
+    explicit ReferenceNames(QList<ReferenceName> districts, QList<ReferenceName> kinds = {},
+                            QList<ReferenceInstitution> institutions = {});
 
     [[nodiscard]] static runtime::Result<ReferenceNames> read(DataContext &context, Files files);
     [[nodiscard]] static runtime::Result<ReferenceNames>
@@ -68,18 +78,30 @@ public:
         return nameOf(m_kinds, m_kindAt, code, unknown);
     }
     bool hasDistrict(qint64 code) const { return m_districtAt.contains(code); }
+    // The institution of `code` in `boln`; null when there is none (or boln was not read).
+    const ReferenceInstitution *institution(qint64 code) const
+    {
+        const auto found = m_institutionAt.constFind(code);
+        return found == m_institutionAt.constEnd() ? nullptr : &m_institutions.at(*found);
+    }
+
+    // The district choices of a filter, sorted by code: the region (0, regionName()), every
+    // district, and the district groups (DistrictGroupDistricts, DistrictGroupCities,
+    // DistrictGroupMunicipal of Codes.h, named by districtGroupName()).
+    QList<ReferenceName> districtChoices() const;
 
 private:
     static QString nameOf(const QList<ReferenceName> &names, const QHash<qint64, qsizetype> &at,
                           qint64 code, const QString &unknown);
     void add(FileId id, QByteArray &record);
-    void index();
+    void index(); // clips the names and indexes the codes
 
     QList<ReferenceName> m_districts;
     QList<ReferenceName> m_kinds;
     QList<ReferenceInstitution> m_institutions;
     QHash<qint64, qsizetype> m_districtAt;
     QHash<qint64, qsizetype> m_kindAt;
+    QHash<qint64, qsizetype> m_institutionAt;
 };
 
 } // namespace zemor::data

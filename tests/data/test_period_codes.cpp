@@ -35,13 +35,14 @@ void TestPeriodCodes::kinds_data()
     QTest::addColumn<int>("byte");
     QTest::addColumn<QString>("word");
     QTest::addColumn<QString>("listText");
+    QTest::addColumn<int>("periods");
 
-    QTest::newRow("year") << 0 << u"год"_s << u"за год"_s;
-    QTest::newRow("month") << 1 << u"месяц"_s << u"ежемесячно"_s;
-    QTest::newRow("quarter") << 2 << u"квартал"_s << u"ежеквартально"_s;
-    QTest::newRow("half-year") << 3 << u"полугодие"_s << u"за полугодие"_s;
-    QTest::newRow("week") << 4 << u"неделя"_s << u"за неделя"_s;
-    QTest::newRow("date") << 5 << u"дата"_s << u"за день"_s;
+    QTest::newRow("year") << 0 << u"год"_s << u"за год"_s << 0;
+    QTest::newRow("month") << 1 << u"месяц"_s << u"ежемесячно"_s << 12;
+    QTest::newRow("quarter") << 2 << u"квартал"_s << u"ежеквартально"_s << 4;
+    QTest::newRow("half-year") << 3 << u"полугодие"_s << u"за полугодие"_s << 2;
+    QTest::newRow("week") << 4 << u"неделя"_s << u"за неделя"_s << 0;
+    QTest::newRow("date") << 5 << u"дата"_s << u"за день"_s << 0;
 }
 
 void TestPeriodCodes::kinds()
@@ -49,12 +50,15 @@ void TestPeriodCodes::kinds()
     QFETCH(int, byte);
     QFETCH(QString, word);
     QFETCH(QString, listText);
+    QFETCH(int, periods);
 
     const std::optional<PeriodKind> kind = periodKindFromByte(byte);
     QVERIFY(kind);
     QCOMPARE(kindWord(*kind), word);
     QCOMPARE(paddedKindWord(*kind), word.leftJustified(kindWordWidth));
     QCOMPARE(periodicityText(*kind), listText);
+    QCOMPARE(periodsInYear(*kind), periods);
+    QCOMPARE(isAnnual(*kind), byte == 0);
 }
 
 void TestPeriodCodes::labels_data()

@@ -91,6 +91,30 @@ private Q_SLOTS:
         QCOMPARE(districts->districts().size(), 2);
     }
 
+    // Names held once without their trailing blanks; the first of a repeated code names it;
+    // the filters' district list puts the region and the groups among the districts by code.
+    void lookupsAndDistrictChoices()
+    {
+        const ReferenceNames names({{101, u"Таргин  "_s}, {3, u"Южный"_s}, {3, u"Второй"_s}},
+                                   {{5, u"ЦРБ "_s}},
+                                   {{11, u"Больница  "_s, 3, 5}, {11, u"Повтор"_s, 4, 6}});
+        QCOMPARE(names.district(101), u"Таргин"_s);
+        QCOMPARE(names.district(3), u"Южный"_s);
+        QCOMPARE(names.kind(5), u"ЦРБ"_s);
+        const data::ReferenceInstitution *known = names.institution(11);
+        QVERIFY(known);
+        QCOMPARE(known->name, u"Больница"_s);
+        QCOMPARE(known->district, 3);
+        QCOMPARE(names.institution(12), nullptr);
+
+        QStringList choices;
+        for (const data::ReferenceName &c : names.districtChoices())
+            choices << u"%1:%2"_s.arg(c.code).arg(c.name);
+        QCOMPARE(choices, (QStringList{u"0:Таргинская область"_s, u"3:Южный"_s, u"3:Второй"_s,
+                                       u"101:Таргин"_s, u"300:Районы"_s, u"400:Таргин+Сарвенск"_s,
+                                       u"500:Муниципальные"_s}));
+    }
+
     void missingFileReadByNameHasNoNames()
     {
         const data::FileNames fileNames;
