@@ -1,12 +1,13 @@
 #include "entry/RowCatalogue.h"
 
+#include "runtime/text/FixedString.h"
+
 namespace zemor::entry {
 
 void RowCatalogue::add(const CatalogueRow &row)
 {
     CatalogueRow stored = row;
-    while (stored.code.endsWith(u' '))
-        stored.code.chop(1);
+    stored.code = runtime::text::clipped(stored.code);
     m_rows.insert(stored.id, stored);
     // A code printed on several rows of a table names the first of them, as a key look-up of
     // the code finds it.
@@ -29,10 +30,7 @@ const CatalogueRow *RowCatalogue::rowByCode(qint64 table, const QString &code) c
 
 QString RowCatalogue::codeKey(qint64 table, const QString &code)
 {
-    QString trimmed = code;
-    while (trimmed.endsWith(u' '))
-        trimmed.chop(1);
-    return QString::number(table) + u'\x1f' + trimmed.toLower();
+    return QString::number(table) + u'\x1f' + runtime::text::clipped(code).toLower();
 }
 
 } // namespace zemor::entry

@@ -3,11 +3,11 @@
 #include "data/DataContext.h"
 #include "data/FileNames.h"
 #include "data/OpenedFile.h"
+#include "data/ReadInside.h"
 #include "data/records/FormaRecord.h"
 #include "runtime/fs/Paths.h"
 #include "runtime/store/KeyedFile.h"
 #include "runtime/store/Scan.h"
-#include "runtime/store/Transaction.h"
 
 namespace zemor::shell {
 
@@ -67,34 +67,30 @@ runtime::Result<int> FormAccess::save() const
             file.open(*path, runtime::store::Access::ReadWrite, runtime::store::Share::DenyWrite);
         !opened)
         return std::unexpected(opened.error());
-    auto transaction = runtime::store::Transaction::begin(file);
-    if (!transaction)
-        return std::unexpected(transaction.error());
-
-    int updated = 0;
-    for (const FormAccessEntry &entry : m_entries) {
-        data::FormaRecord form(file.record());
-        form.clear();
-        Status step = form.setUnicod(entry.unicod);
-        if (step) {
-            const runtime::Result<bool> found =
-                runtime::store::find(file, data::FormaRecord::KeyUnicod);
-            if (found && !*found)
-                continue;
-            if (found) {
-                form.setVkl(entry.vkl);
-                step = file.put();
-            } else {
-                step = std::unexpected(found.error());
+    return data::writeInside(file, [&]() -> runtime::Result<int> {
+        int updated = 0;
+        for (const FormAccessEntry &entry : m_entries) {
+            data::FormaRecord form(file.record());
+            form.clear();
+            Status step = form.setUnicod(entry.unicod);
+            if (step) {
+                const runtime::Result<bool> found =
+                    runtime::store::find(file, data::FormaRecord::KeyUnicod);
+                if (found && !*found)
+                    continue;
+                if (found) {
+                    form.setVkl(entry.vkl);
+                    step = file.put();
+                } else {
+                    step = std::unexpected(found.error());
+                }
             }
+            if (!step)
+                return std::unexpected(step.error()); // rolled back
+            ++updated;
         }
-        if (!step)
-            return std::unexpected(step.error()); // rolled back by the guard
-        ++updated;
-    }
-    if (Status committed = transaction->commit(); !committed)
-        return std::unexpected(committed.error());
-    return updated;
+        return updated;
+    });
 }
 
 } // namespace zemor::shell

@@ -2,6 +2,7 @@
 
 #include "runtime/fs/Paths.h"
 #include "runtime/store/TextLineFile.h"
+#include "runtime/text/FixedString.h"
 
 namespace zemor::shell {
 
@@ -16,9 +17,7 @@ HelpSection HelpIndex::parseLine(const QString &line)
     const QString used = line.left(lineLength);
     HelpSection section;
     section.file = used.left(fileWidth).trimmed();
-    section.title = used.mid(fileWidth, titleWidth);
-    while (section.title.endsWith(QLatin1Char(' ')))
-        section.title.chop(1);
+    section.title = runtime::text::clipped(used.mid(fileWidth, titleWidth));
     return section;
 }
 

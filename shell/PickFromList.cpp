@@ -12,8 +12,8 @@
 #include "runtime/store/KeyedFile.h"
 #include "runtime/store/TextLineFile.h"
 #include "runtime/text/Cp1251.h"
+#include "runtime/text/FixedString.h"
 #include "shell/AppState.h"
-#include "shell/FixedText.h"
 
 #include <algorithm>
 #include <functional>
@@ -23,6 +23,7 @@ namespace zemor::shell {
 using runtime::ErrorCode;
 using runtime::Result;
 using runtime::Status;
+using runtime::text::fixedText;
 
 namespace {
 
@@ -159,10 +160,8 @@ void PickFromList::mergeDeadlines(QList<PickEntry> &entries, const QList<QByteAr
             QString periodicity;
             if (const auto kind = data::periodKindFromByte(entry.tip))
                 periodicity = data::periodicityText(*kind);
-            entry.nameTip =
-                (periodicity.trimmed() + QLatin1Char(' ') + deadline).left(nameTipWidth);
-            while (entry.nameTip.endsWith(QLatin1Char(' ')))
-                entry.nameTip.chop(1);
+            entry.nameTip = runtime::text::clipped(
+                (periodicity.trimmed() + QLatin1Char(' ') + deadline).left(nameTipWidth));
         }
     }
 }

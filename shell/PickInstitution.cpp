@@ -8,7 +8,6 @@
 #include "runtime/text/Cp1251.h"
 #include "runtime/text/FixedString.h"
 #include "shell/AppState.h"
-#include "shell/FixedText.h"
 #include "shell/InstitutionListing.h"
 
 #include <algorithm>
@@ -18,6 +17,7 @@ namespace zemor::shell {
 using runtime::ErrorCode;
 using runtime::Result;
 using runtime::Status;
+using runtime::text::fixedText;
 
 PickInstitution::PickInstitution(data::DataContext &data, const AppState &state)
     : m_data(data), m_state(state)

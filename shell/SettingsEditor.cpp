@@ -5,11 +5,12 @@
 #include "data/ErrorManager.h"
 #include "data/FileManager.h"
 #include "data/OpenedFile.h"
+#include "data/ReadInside.h"
 #include "data/records/User1Record.h"
 #include "runtime/core/Prompter.h"
 #include "runtime/store/KeyedFile.h"
 #include "runtime/store/Scan.h"
-#include "runtime/store/Transaction.h"
+#include "runtime/text/FixedString.h"
 #include "shell/AppState.h"
 #include "shell/UserSettings.h"
 
@@ -96,9 +97,7 @@ bool SettingsEditor::chooseInstitution(const std::optional<PickedEntry> &distric
 
 bool SettingsEditor::folderEndsWithSeparator(const QString &folder, bool blankAllowed)
 {
-    QString text = folder;
-    while (text.endsWith(QLatin1Char(' ')))
-        text.chop(1);
+    const QString text = runtime::text::clipped(folder);
     if (text.isEmpty())
         return blankAllowed;
     return text.endsWith(QLatin1Char('\\')) || text.endsWith(QLatin1Char('/'));
@@ -118,19 +117,16 @@ Status SettingsEditor::write()
         return false; // record 1 is the one
     };
     data::FileOperation operation = data::FileOperation::Update;
-    const Status status = [&]() -> Status {
-        auto transaction = runtime::store::Transaction::begin(file);
-        if (!transaction)
-            return std::unexpected(transaction.error());
+    const Status status = data::writeInside(file, [&]() -> Status {
         if (Status read = runtime::store::scanPhysical(file, firstRecord); !read)
             return read;
         file.record() = m_record;
         if (!found)
             operation = data::FileOperation::Add;
         if (Status written = found ? file.put() : file.add(); !written)
-            return written; // rolled back by the guard
-        return transaction->commit();
-    }();
+            return written; // rolled back
+        return {};
+    });
     if (!status)
         m_data.errors().report(operation, m_data.fileManager(data::FileId::USER1).label(),
                                m_data.fileManager(data::FileId::USER1).name(), status.error());

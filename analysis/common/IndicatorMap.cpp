@@ -7,6 +7,7 @@
 #include "runtime/office/DesktopOpener.h"
 #include "runtime/store/TextLineFile.h"
 #include "runtime/text/Cp1251.h"
+#include "runtime/text/FixedString.h"
 
 #include <algorithm>
 
@@ -21,13 +22,6 @@ namespace {
 
 constexpr int kPlaces = 3;
 
-QString withoutTrailingBlanks(QString text)
-{
-    while (text.endsWith(u' '))
-        text.chop(1);
-    return text;
-}
-
 // The position of a layer, written as a style sheet: the pictures of all layers stack.
 QString layerStyle(int left, int top, int width)
 {
@@ -41,7 +35,7 @@ QString layerStyle(int left, int top, int width)
 } // namespace
 
 IndicatorMap::IndicatorMap(IndicatorMapSource source)
-    : m_title(withoutTrailingBlanks(std::move(source.title))),
+    : m_title(runtime::text::clipped(source.title)),
       m_rangeCount(std::clamp(source.rangeCount, 0, maxRangeCount)),
       m_regionValue(source.regionValue.rounded(kPlaces))
 {
@@ -156,7 +150,7 @@ QStringList IndicatorMap::pageLines(const MapOptions &options,
         for (int d = 1; d <= districtCount; ++d) {
             lines << QStringLiteral("<TR><TD align=center><I><font Size=1>%1</FONT></I></TD>"
                                     "<TD align=center><font Size=1>%2</FONT></TD></TR>")
-                         .arg(escaped(withoutTrailingBlanks(names.value(d))),
+                         .arg(escaped(runtime::text::clipped(names.value(d))),
                               m_values[d - 1].toString());
         }
     }

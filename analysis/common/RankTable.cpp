@@ -1,5 +1,7 @@
 #include "analysis/common/RankTable.h"
 
+#include "runtime/text/FixedString.h"
+
 #include <QVariant>
 
 #include <algorithm>
@@ -159,10 +161,7 @@ QString RankTable::name(const RankRow &row) const
     const RankLine &line = m_lines.at(row.line);
     if (!m_extraTexts || line.extra.trimmed().isEmpty())
         return line.name;
-    QString extra = line.extra;
-    while (extra.endsWith(u' '))
-        extra.chop(1);
-    return line.name + QStringLiteral(" (") + extra + u')';
+    return line.name + QStringLiteral(" (") + runtime::text::clipped(line.extra) + u')';
 }
 
 QString RankTable::codStr(const RankRow &row) const

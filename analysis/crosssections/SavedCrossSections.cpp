@@ -8,7 +8,6 @@
 #include "data/records/RasresnRecord.h"
 #include "entry/FormCatalogue.h"
 #include "runtime/store/Scan.h"
-#include "runtime/store/Transaction.h"
 #include "runtime/text/FixedString.h"
 
 #include <QHash>
@@ -26,7 +25,6 @@ using runtime::ErrorCode;
 using runtime::Result;
 using runtime::Status;
 using runtime::store::KeyedFile;
-using runtime::store::Transaction;
 using runtime::text::clipped;
 using Opened = data::OpenedFile;
 
@@ -58,22 +56,21 @@ Result<qint32> SavedCrossSections::nextId()
 
 Result<qint32> SavedCrossSections::addName(const QString &name, qint64 form)
 {
-    return data::insideTransaction(m_context, FileId::RASRESN, Transaction::Kind::Write,
-                                   [&](Opened &opened) -> Result<qint32> {
-                                       KeyedFile &file = opened.file();
-                                       auto id = idAfterLast(file);
-                                       if (!id)
-                                           return id;
-                                       file.clearRecord();
-                                       data::RasresnRecord record(file.record());
-                                       record.setIdQw(*id);
-                                       record.setName(name);
-                                       if (Status s = record.setCodForm(form); !s)
-                                           return std::unexpected(s.error());
-                                       if (Status s = file.add(); !s)
-                                           return std::unexpected(s.error());
-                                       return id;
-                                   });
+    return data::writeInside(m_context, FileId::RASRESN, [&](Opened &opened) -> Result<qint32> {
+        KeyedFile &file = opened.file();
+        auto id = idAfterLast(file);
+        if (!id)
+            return id;
+        file.clearRecord();
+        data::RasresnRecord record(file.record());
+        record.setIdQw(*id);
+        record.setName(name);
+        if (Status s = record.setCodForm(form); !s)
+            return std::unexpected(s.error());
+        if (Status s = file.add(); !s)
+            return std::unexpected(s.error());
+        return id;
+    });
 }
 
 Result<QList<SavedCrossSectionChoice>> SavedCrossSections::names()
@@ -95,38 +92,37 @@ Result<QList<SavedCrossSectionChoice>> SavedCrossSections::names()
 
 Status SavedCrossSections::save(qint32 id, const QList<CrossSectionMark> &marks)
 {
-    return data::insideTransaction(
-        m_context, FileId::RASRES, Transaction::Kind::Write, [&](Opened &opened) -> Status {
-            KeyedFile &file = opened.file();
-            data::RasresRecord record(file.record());
+    return data::writeInside(m_context, FileId::RASRES, [&](Opened &opened) -> Status {
+        KeyedFile &file = opened.file();
+        data::RasresRecord record(file.record());
+        file.clearRecord();
+        record.setIdQw(id);
+        const Status removed = runtime::store::scan(file, data::RasresRecord::KeyId, 1,
+                                                    [&]() -> Status { return file.erase(); });
+        if (!removed)
+            return removed;
+        for (const CrossSectionMark &mark : marks) {
+            // The stored layout keeps BYTE and SHORT fields. The position is only the order,
+            // which the records keep by themselves, so a list longer than a byte counts stores
+            // 255 for the marks beyond; a row id or column that the fields cannot hold is
+            // refused.
+            if (mark.dataColumn < 0 || mark.dataColumn > 255 ||
+                mark.rowId < std::numeric_limits<qint16>::min() ||
+                mark.rowId > std::numeric_limits<qint16>::max())
+                return runtime::fail(ErrorCode::Overflow, file.path());
             file.clearRecord();
             record.setIdQw(id);
-            const Status removed = runtime::store::scan(file, data::RasresRecord::KeyId, 1,
-                                                        [&]() -> Status { return file.erase(); });
-            if (!removed)
-                return removed;
-            for (const CrossSectionMark &mark : marks) {
-                // The stored layout keeps BYTE and SHORT fields. The position is only the order,
-                // which the records keep by themselves, so a list longer than a byte counts stores
-                // 255 for the marks beyond; a row id or column that the fields cannot hold is
-                // refused.
-                if (mark.dataColumn < 0 || mark.dataColumn > 255 ||
-                    mark.rowId < std::numeric_limits<qint16>::min() ||
-                    mark.rowId > std::numeric_limits<qint16>::max())
-                    return runtime::fail(ErrorCode::Overflow, file.path());
-                file.clearRecord();
-                record.setIdQw(id);
-                record.setNn(std::uint8_t(std::clamp(mark.nn, 0, 255)));
-                record.setYear(qint16(mark.year));
-                if (Status s = record.setForma(mark.form); !s)
-                    return s;
-                record.setUnicodStr(qint16(mark.rowId));
-                record.setGr(std::uint8_t(mark.dataColumn));
-                if (Status s = file.add(); !s)
-                    return s;
-            }
-            return {};
-        });
+            record.setNn(std::uint8_t(std::clamp(mark.nn, 0, 255)));
+            record.setYear(qint16(mark.year));
+            if (Status s = record.setForma(mark.form); !s)
+                return s;
+            record.setUnicodStr(qint16(mark.rowId));
+            record.setGr(std::uint8_t(mark.dataColumn));
+            if (Status s = file.add(); !s)
+                return s;
+        }
+        return {};
+    });
 }
 
 Status SavedCrossSections::saveButton(CrossSectionInUse &inUse, qint64 form,

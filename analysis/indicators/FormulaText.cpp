@@ -1,6 +1,7 @@
 #include "analysis/indicators/FormulaText.h"
 
 #include "runtime/text/Cp1251.h"
+#include "runtime/text/FixedString.h"
 
 #include <algorithm>
 
@@ -178,10 +179,8 @@ FormulaRowFile FormulaText::parseMds(const QList<QByteArray> &lines, qint32 id)
         row.codeText = runtime::text::fromCp1251(field(line, 10, 5)).trimmed();
         if (!isBlank(orderField))
             row.order = *order;
-        QString name = runtime::text::fromCp1251(field(line, 20, 200));
-        while (name.endsWith(u' '))
-            name.chop(1);
-        row.name = name; // leading blanks indent a name
+        // Leading blanks indent a name.
+        row.name = runtime::text::clipped(runtime::text::fromCp1251(field(line, 20, 200)));
         out.lines.append(row);
     }
     return out;

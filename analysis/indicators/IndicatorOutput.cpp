@@ -2,6 +2,7 @@
 
 #include "analysis/indicators/IndicatorCells.h"
 #include "runtime/report/ReportWriter.h"
+#include "runtime/text/FixedString.h"
 #include "shell/ExcelLauncher.h"
 
 #include <QLocale>
@@ -15,16 +16,9 @@ using namespace Qt::StringLiterals;
 using runtime::report::ReportDefinition;
 using runtime::report::ReportItem;
 using runtime::report::ReportRecord;
+using runtime::text::clipped;
 
 namespace {
-
-QString trimmedEnd(const QString &text)
-{
-    qsizetype n = text.size();
-    while (n > 0 && text.at(n - 1).isSpace())
-        --n;
-    return text.left(n);
-}
 
 QString layoutWord(IndicatorLayout layout)
 {
@@ -75,8 +69,8 @@ QList<HeadedColumn> headedColumns(const IndicatorOutputInput &input, bool cutToF
         c.number = k;
         for (const IndicatorColumn &column : input.columns) {
             if (column.number == k) {
-                c.heading = trimmedEnd(column.heading.left(100));
-                c.shortHeading = trimmedEnd(column.shortHeading);
+                c.heading = clipped(column.heading.left(100));
+                c.shortHeading = clipped(column.shortHeading);
                 c.width = column.width;
             }
         }
@@ -95,9 +89,9 @@ QString number(int n)
 QString IndicatorOutput::resultTitle(const IndicatorOutputInput &input)
 {
     const IndicatorRun &run = *input.run;
-    QString title = trimmedEnd(run.definition.name) + u':' + trimmedEnd(input.chosen.name);
+    QString title = clipped(run.definition.name) + u':' + clipped(input.chosen.name);
     if (run.layout == IndicatorLayout::ByRows)
-        return title + u' ' + trimmedEnd(run.title);
+        return title + u' ' + clipped(run.title);
     if (!input.chosen.pol.trimmed().isEmpty())
         title += u" ("_s + input.chosen.pol.trimmed() + u')';
     return title;
@@ -314,18 +308,18 @@ bool IndicatorOutput::exportToExcel(const IndicatorOutputInput &input,
             }
         }
     }
-    excel.pokeText(1, 3, trimmedEnd(run.definition.name));
-    excel.pokeText(2, 1, number(year) + u" год."_s + trimmedEnd(run.title));
-    excel.pokeText(4, 1, trimmedEnd(input.chosen.name));
+    excel.pokeText(1, 3, clipped(run.definition.name));
+    excel.pokeText(2, 1, number(year) + u" год."_s + clipped(run.title));
+    excel.pokeText(4, 1, clipped(input.chosen.name));
     if (run.layout == IndicatorLayout::ByDistrict)
         excel.pokeText(9, 1, u"Районы"_s);
     const int m = std::min(run.twoYears ? 2 * shown : shown, excelCells);
     for (int i = 0; i < rows.size(); ++i) {
         const IndicatorDisplayRow &row = rows[i];
-        excel.pokeText(i + 11, 1, trimmedEnd(row.name));
-        excel.pokeText(i + 11, 2, trimmedEnd(row.codeText));
+        excel.pokeText(i + 11, 1, clipped(row.name));
+        excel.pokeText(i + 11, 2, clipped(row.codeText));
         for (int c = 1; c <= m; ++c)
-            excel.poke(i + 11, c + 2, trimmedEnd(row.cells[size_t(c - 1)]).trimmed());
+            excel.poke(i + 11, c + 2, clipped(row.cells[size_t(c - 1)]).trimmed());
     }
     excel.frame(10, 1, int(rows.size()) + 10, m + 2);
     return excel.finish();
@@ -458,11 +452,10 @@ runtime::report::PageList IndicatorOutput::printPages(const IndicatorOutputInput
 
     const QString date = QLocale::c().toString(now.date(), u"dd.MM.yy"_s) + u"  "_s +
                          QLocale::c().toString(now.time(), u"HH:mm:ss"_s);
-    const QString printTitle =
-        trimmedEnd(run.definition.name) + u". "_s + trimmedEnd(input.chosen.name);
+    const QString printTitle = clipped(run.definition.name) + u". "_s + clipped(input.chosen.name);
     const int nameChars = std::max(1, int(nameWidth / unit));
     const auto linesOf = [](const QString &text, int chars) {
-        return std::max<int>(1, int((trimmedEnd(text).size() + chars - 1) / chars));
+        return std::max<int>(1, int((clipped(text).size() + chars - 1) / chars));
     };
 
     // A page is closed after 65 counted lines, or earlier when the sheet holds fewer rows, so
@@ -486,11 +479,11 @@ runtime::report::PageList IndicatorOutput::printPages(const IndicatorOutputInput
         }
         ReportRecord record;
         record.insert(u"date"_s, date);
-        record.insert(u"callerTitle"_s, trimmedEnd(run.title));
+        record.insert(u"callerTitle"_s, clipped(run.title));
         record.insert(u"title"_s, printTitle);
         record.insert(u"sheet"_s, number(sheetNumber));
-        record.insert(u"GR1"_s, trimmedEnd(row.codeText));
-        record.insert(u"GR2"_s, trimmedEnd(row.name));
+        record.insert(u"GR1"_s, clipped(row.codeText));
+        record.insert(u"GR2"_s, clipped(row.name));
         for (int i = 0; i < cells.size(); ++i) {
             const QString text = row.cells[size_t(cells[i].cell - 1)];
             record.insert(u"G%1"_s.arg(i + 1), text.trimmed().isEmpty() ? u"    -"_s : text);

@@ -10,6 +10,7 @@
 #include "data/records/StrokaRecord.h"
 #include "runtime/store/KeyedFile.h"
 #include "runtime/store/Scan.h"
+#include "runtime/text/FixedString.h"
 
 #include <algorithm>
 #include <memory>
@@ -228,10 +229,7 @@ void orderNosologyRows(QList<NosologyRow> &rows, int kind, const QHash<int, Form
         if (pol.isEmpty()) {
             row.name = it->name.left(150);
         } else {
-            QString name = it->name.left(147);
-            while (name.endsWith(u' '))
-                name.chop(1);
-            row.name = name + u'(' + it->pol + u')';
+            row.name = runtime::text::clipped(it->name.left(147)) + u'(' + it->pol + u')';
         }
         row.codeText = it->codeText;
         row.order = it->number;

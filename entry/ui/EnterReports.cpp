@@ -5,8 +5,8 @@
 #include "entry/EntryChoices.h"
 #include "entry/ui/EntryWindow.h"
 #include "runtime/core/Prompter.h"
+#include "runtime/text/FixedString.h"
 #include "shell/AppState.h"
-#include "shell/FixedText.h"
 #include "shell/ui/Choices.h"
 
 #include <optional>
@@ -102,8 +102,8 @@ std::optional<shell::ui::FormChoice> EnterReports::chooseForm(shell::ui::Choices
 {
     std::optional<shell::ui::FormChoice> form = choices.chooseForm(year, parent);
     if (form) {
-        form->name = shell::fixedText(form->name, 100);
-        form->codeText = shell::fixedText(form->codeText, 10);
+        form->name = runtime::text::fixedText(form->name, 100);
+        form->codeText = runtime::text::fixedText(form->codeText, 10);
     }
     return form;
 }
@@ -114,8 +114,8 @@ DistrictName EnterReports::chooseDistrict(shell::ui::Choices &choices, int listK
     constexpr int nameLength = 30;
     const std::optional<shell::PickedEntry> district = choices.chooseDistrict(listKind, parent);
     if (!district)
-        return {0, shell::fixedText(QString(), nameLength)};
-    return {district->code, shell::fixedText(district->name, nameLength)};
+        return {0, runtime::text::fixedText(QString(), nameLength)};
+    return {district->code, runtime::text::fixedText(district->name, nameLength)};
 }
 
 InstitutionTitle EnterReports::chooseInstitution(shell::ui::Choices &choices, qint64 district,
@@ -126,10 +126,10 @@ InstitutionTitle EnterReports::chooseInstitution(shell::ui::Choices &choices, qi
     const shell::ui::InstitutionChoice choice =
         choices.chooseInstitution({district, form, title.trimmed()}, parent);
     if (choice.chosen())
-        return {choice.code, shell::fixedText(choice.name, titleLength)};
+        return {choice.code, runtime::text::fixedText(choice.name, titleLength)};
     if (choice.answer == shell::ui::InstitutionChoice::Answer::NothingListed)
         return {current, title};
-    return {0, shell::fixedText(QString(), titleLength)};
+    return {0, runtime::text::fixedText(QString(), titleLength)};
 }
 
 QWidget *EnterReports::run(EntryWindow *window, bool ownWindow)

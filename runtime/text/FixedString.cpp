@@ -49,6 +49,13 @@ void setFixed(char *field, int width, QStringView value)
     setFixed(field, width, QByteArrayView(toCp1251(value)));
 }
 
+QString fixedText(const QString &text, int length)
+{
+    if (length <= 0)
+        return text;
+    return text.left(length).leftJustified(length, QLatin1Char(' '));
+}
+
 QByteArray clip(QByteArrayView value)
 {
     return value.first(clippedSize(value)).toByteArray();

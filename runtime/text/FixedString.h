@@ -14,6 +14,9 @@ namespace zemor::runtime::text {
 void setFixed(char *field, int width, QByteArrayView value);
 // The same from Unicode text, encoded in Windows-1251.
 void setFixed(char *field, int width, QStringView value);
+// A text handed back into a caller's fixed-length field: cut to `length` characters and padded
+// with blanks, as the field holds it. A length of 0 or below leaves the text as it is.
+QString fixedText(const QString &text, int length);
 // The bytes without their trailing blanks.
 QByteArray clip(QByteArrayView value);
 // The text without its trailing blanks (U+0020 only; other white space stays).

@@ -1,8 +1,8 @@
 #include "shell/ui/UserSettingsWindow.h"
 
 #include "data/records/User1Record.h"
+#include "runtime/text/FixedString.h"
 #include "runtime/ui/Controls.h"
-#include "shell/FixedText.h"
 #include "shell/SettingsEditor.h"
 #include "shell/ui/Choices.h"
 
@@ -19,6 +19,7 @@
 
 namespace zemor::shell::ui {
 
+using runtime::text::fixedText;
 using runtime::ui::createControl;
 
 UserSettingsWindow::UserSettingsWindow(SettingsEditor &editor, Choices &choices, QWidget *parent)
