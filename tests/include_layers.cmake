@@ -1,11 +1,12 @@
 # The folders of analysis/ include only downwards: the logic never a window, a procedure never
-# one above it, and nothing of analysis/ the exchange or the program. Lowest first: the root's
-# logic, common/, crosssections/, indicators/, ratings/, each with its windows in ui/ just above
-# it; the root's windows (the report list hands over to a cross-section or an indicator run) sit
-# on top. Run as: cmake -DSOURCE=<project source dir> -P include_layers.cmake
-set(levels analysis analysis/common analysis/crosssections analysis/indicators analysis/ratings)
+# one above it or beside it, and nothing of analysis/ the exchange or the program. Lowest first:
+# the root's logic, common/, then crosssections/ and indicators/ side by side (neither includes
+# the other), ratings/, each with its windows in ui/ just above it; the root's windows (the report
+# list hands over to a cross-section or an indicator run) sit on top.
+# Run as: cmake -DSOURCE=<project source dir> -P include_layers.cmake
+set(levels analysis analysis/common "analysis/crosssections|analysis/indicators" analysis/ratings)
 
-# The rank of a folder of analysis/: twice its place, its ui/ one more (odd ranks are windows),
+# The rank of a folder of analysis/: twice its level, its ui/ one more (odd ranks are windows),
 # the root's windows above all; -1 outside analysis/.
 function(folder_rank folder out)
     if(folder STREQUAL "analysis/ui")
@@ -13,7 +14,16 @@ function(folder_rank folder out)
         return()
     endif()
     string(REGEX REPLACE "/ui$" "" base "${folder}")
-    list(FIND levels "${base}" at)
+    set(at -1)
+    set(level 0)
+    foreach(folders IN LISTS levels)
+        string(REPLACE "|" ";" folders "${folders}")
+        list(FIND folders "${base}" found)
+        if(NOT found EQUAL -1)
+            set(at ${level})
+        endif()
+        math(EXPR level "${level} + 1")
+    endforeach()
     if(at EQUAL -1)
         set(${out} -1 PARENT_SCOPE)
         return()
@@ -44,12 +54,17 @@ foreach(source IN LISTS sources)
         endif()
         math(EXPR from_ui "${from_rank} % 2")
         math(EXPR to_ui "${to_rank} % 2")
-        if(to_rank GREATER from_rank OR (to_ui AND NOT from_ui))
+        math(EXPR from_level "${from_rank} / 2")
+        math(EXPR to_level "${to_rank} / 2")
+        string(REGEX REPLACE "/ui$" "" from_base "${from}")
+        string(REGEX REPLACE "/ui$" "" to_base "${to}")
+        if(to_rank GREATER from_rank OR (to_ui AND NOT from_ui) OR
+           (to_level EQUAL from_level AND NOT to_base STREQUAL from_base))
             list(APPEND faults "${source}: ${target}")
         endif()
     endforeach()
 endforeach()
 if(faults)
     list(JOIN faults "\n  " text)
-    message(FATAL_ERROR "includes that run upwards:\n  ${text}")
+    message(FATAL_ERROR "includes that run upwards or sideways:\n  ${text}")
 endif()

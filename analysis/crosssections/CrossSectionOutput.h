@@ -3,13 +3,14 @@
 // What the result of a cross-section shows, prints and sends to the spreadsheet, without
 // widgets: the order of the result rows, the removal of empty rows, the texts that name a
 // mark's period and its cell, the value range, the chart of a clicked row as lines and texts in
-// window units (to be drawn on runtime/ui's DrawingSurface), the printed pages and the workbook.
+// window units (drawn by drawChart()), the printed pages and the workbook.
 //
 // A row is empty only when every one of its values is 0: a row of +5 and -5 stays. Printing
 // shows at most 27 marks, nine a page; the workbook and the chart take every mark. A workbook
 // that cannot be made (the launcher answers channel 0) stops the export at once: nothing more is
 // sent and no success is told. Nothing here reads or writes report data.
 
+#include "analysis/common/ChartItem.h"
 #include "analysis/crosssections/CrossSectionBuild.h"
 #include "analysis/crosssections/CrossSectionMarks.h"
 #include "runtime/decimal/Decimal.h"
@@ -32,19 +33,6 @@ struct CrossSectionHeading
     QString title;    // the summary title (?LOCNAME:2)
     qint32 year = 0;  // ?LOCYEAR
     int periodKind = 0;
-};
-
-// One drawn element of a chart, in window units.
-struct ChartItem
-{
-    enum class Kind { Line, Text };
-    Kind kind = Kind::Line;
-    QList<QPoint> points; // Line: two or more points; Text: its position
-    QString text;
-    QColor color;
-    int penWidth = 1;
-
-    bool operator==(const ChartItem &) const = default;
 };
 
 struct ValueRange

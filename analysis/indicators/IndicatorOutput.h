@@ -1,7 +1,7 @@
 #pragma once
 
 // What the indicator result window shows and hands on, as plain values: its title, the list's
-// format, the chart of a row (in window units, for runtime/ui's DrawingSurface), the rows that
+// format, the chart of a row (in window units, drawn by drawChart()), the rows that
 // remain with "только заполненные строки", the workbook sent through the Excel launcher and the
 // printed table laid out into pages. The window only shows what these give.
 //
@@ -10,8 +10,8 @@
 // column). A run with population groups shows the population in its last column ("Население").
 // The workbook takes at most 30 value cells a row, the print at most 25.
 
+#include "analysis/common/ChartItem.h"
 #include "analysis/common/RankTable.h"
-#include "analysis/crosssections/CrossSectionOutput.h"
 #include "analysis/indicators/IndicatorDefinition.h"
 #include "analysis/indicators/IndicatorDisplay.h"
 #include "analysis/indicators/IndicatorResult.h"

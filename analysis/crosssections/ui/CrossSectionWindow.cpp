@@ -1,5 +1,6 @@
 #include "analysis/crosssections/ui/CrossSectionWindow.h"
 
+#include "analysis/common/ui/ChartDrawing.h"
 #include "analysis/common/ui/PeriodBox.h"
 #include "analysis/crosssections/CrossSectionPrint.h"
 #include "analysis/crosssections/ui/CrossSectionNameWindows.h"
@@ -679,17 +680,7 @@ void CrossSectionWindow::clickResult(int row, int listColumn)
         m_result->click(row, listColumn, m_chartAll->isChecked(), m_chartRow->isChecked());
     m_rowLine->setText(shown.rowLine);
     m_tableLine->setText(shown.caption.left(250));
-    m_chart->clear();
-    for (const ChartItem &item : shown.chart) {
-        m_chart->setPen(item.color, item.penWidth);
-        if (item.kind == ChartItem::Kind::Text && !item.points.isEmpty())
-            m_chart->drawText(item.points.first(), item.text);
-        else if (item.points.size() == 2)
-            m_chart->drawLine(item.points[0], item.points[1]);
-        else if (item.points.size() > 2)
-            m_chart->drawPolyline(item.points);
-    }
-    m_chart->setPen(palette().color(QPalette::WindowText), 0);
+    drawChart(*m_chart, shown.chart);
 }
 
 void CrossSectionWindow::sortResult(RowOrder order)

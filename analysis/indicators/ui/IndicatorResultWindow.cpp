@@ -1,5 +1,6 @@
 #include "analysis/indicators/ui/IndicatorResultWindow.h"
 
+#include "analysis/common/ui/ChartDrawing.h"
 #include "analysis/common/ui/RankTableWindow.h"
 #include "runtime/core/Prompter.h"
 #include "runtime/fs/Paths.h"
@@ -94,6 +95,7 @@ IndicatorResultWindow::IndicatorResultWindow(IndicatorOutputInput input, Indicat
     layout->addWidget(m_view, 1);
     m_model = new runtime::ui::QueueModel(fixedFields + displayCellCount, this);
     m_cells = IndicatorOutput::listCells(m_input, m_display);
+    // The definition's stored format may not read; the list then shows unformatted.
     const auto format = runtime::ui::ListFormat::parse(
         IndicatorOutput::listFormat(m_input, m_display, storedFormat));
     m_binding =
@@ -159,16 +161,10 @@ void IndicatorResultWindow::clickCell(int row, int column)
 
 void IndicatorResultWindow::drawChart(int row)
 {
-    m_chart->clear();
     if (row < 0 || row >= m_rows.size())
-        return;
-    for (const ChartItem &item : IndicatorOutput::chart(m_rows[row], m_cells, m_range)) {
-        m_chart->setPen(item.color, item.penWidth);
-        if (item.kind == ChartItem::Kind::Line)
-            m_chart->drawPolyline(item.points);
-        else
-            m_chart->drawText(item.points.value(0), item.text);
-    }
+        m_chart->clear();
+    else
+        analysis::drawChart(*m_chart, IndicatorOutput::chart(m_rows[row], m_cells, m_range));
 }
 
 void IndicatorResultWindow::chartToggled(bool on)
