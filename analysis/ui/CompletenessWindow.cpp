@@ -192,8 +192,7 @@ void CompletenessWindow::showTable()
             line.append(c < m_table.columns.size() ? QVariant(row.counts[size_t(c)]) : QVariant());
         lines.append(line);
     }
-    const auto format = runtime::ui::ListFormat::parse(m_table.format);
-    m_binding->setFormat(format.value_or(runtime::ui::ListFormat()));
+    m_binding->setFormat(runtime::ui::formatOf(m_table.format));
     m_model->setLines(std::move(lines));
     shell::ui::widenToContents(m_binding, {0, 1});
     m_rows->setText(QString::number(m_table.rowsWithoutTotal));

@@ -9,6 +9,7 @@
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/ListBinding.h"
 #include "runtime/ui/QueueModel.h"
+#include "runtime/ui/WindowParts.h"
 #include "shell/AppState.h"
 #include "shell/ExcelLauncher.h"
 #include "shell/ui/Choices.h"
@@ -142,10 +143,7 @@ SubmittedReportsWindow::SubmittedReportsWindow(data::DataContext &context,
     auto *view = createControl<QTableView>(this, QStringLiteral("?BROWSE:1"));
     layout->addWidget(view, 1);
     m_model = new runtime::ui::QueueModel(9, this);
-    const auto format = runtime::ui::ListFormat::parse(listFormat());
-    Q_ASSERT(format);
-    m_binding =
-        new runtime::ui::ListBinding(view, m_model, format.value_or(runtime::ui::ListFormat()));
+    m_binding = runtime::ui::bindList(view, m_model, listFormat());
     m_binding->setDoubleClickAction(runtime::ui::ListBinding::DoubleClick::Choose);
     view->horizontalHeader()->setStretchLastSection(true);
 

@@ -7,6 +7,7 @@
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/ListBinding.h"
 #include "runtime/ui/QueueModel.h"
+#include "runtime/ui/WindowParts.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -68,10 +69,7 @@ ControlFailureWindow::ControlFailureWindow(QList<ControlFailure> failures, int y
             QVariantList{f.codeText(), QString::number(f.table), f.deviation.toString(), f.text});
     m_model->setLines(std::move(lines));
 
-    const auto format = runtime::ui::ListFormat::parse(listFormat());
-    Q_ASSERT(format);
-    m_binding =
-        new runtime::ui::ListBinding(view, m_model, format.value_or(runtime::ui::ListFormat()));
+    m_binding = runtime::ui::bindList(view, m_model, listFormat());
     view->horizontalHeader()->setStretchLastSection(true);
     view->setWordWrap(false);
     widenColumns(view);

@@ -65,30 +65,23 @@ InterFormResultWindow::InterFormResultWindow(const InterFormEntry &formula,
     layout->addWidget(shownText(this, QStringLiteral("?QSP:FORMA"), formula.formula));
     layout->addWidget(shownText(this, QStringLiteral("?T:S"), formula.name));
 
-    auto *model = new QueueModel(5, this);
     QList<QVariantList> rows;
+    QStringList terms;
     for (const InterFormLine &l : failed) {
         rows.append({l.code, l.name, l.failed ? InterFormControls::failedMark() : QString(),
                      l.sum.toString(), l.terms});
+        terms.append(l.terms);
     }
-    model->setLines(rows);
-    m_list = createControl<QTableView>(this, QStringLiteral("?LIST2"));
+    const DetailedList list =
+        addDetailedList(this, layout, QStringLiteral("?LIST2"), QStringLiteral("?QS1:S"), 5, rows,
+                        resultListFormat, terms);
     // The codes, names and deviations show whole.
-    bindList(m_list, model, resultListFormat)->widenToContents({0, 1, 3, 4});
-    layout->addWidget(m_list, 1);
-    m_terms = shownText(this, QStringLiteral("?QS1:S"));
-    layout->addWidget(m_terms);
+    list.binding->widenToContents({0, 1, 3, 4});
 
     auto *printButton =
         createControl<QPushButton>(this, QStringLiteral("?PRNT"), QStringLiteral("Печать"));
     layout->addLayout(buttonRow({printButton}));
 
-    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &current) {
-                const int row = current.row();
-                m_terms->setText(row >= 0 && row < m_failed.size() ? m_failed.at(row).terms
-                                                                   : QString());
-            });
     connect(printButton, &QPushButton::clicked, this, [this] {
         const auto sent =
             m_sink.output(InterFormControls::printResults(m_failed, m_formula, m_year),
@@ -96,8 +89,6 @@ InterFormResultWindow::InterFormResultWindow(const InterFormEntry &formula,
         if (!sent)
             m_prompter.message(sent.error().message);
     });
-    if (!failed.isEmpty())
-        m_list->setCurrentIndex(model->index(0, 0));
     resize(860, 440);
 }
 
@@ -131,36 +122,24 @@ InterFormWindow::InterFormWindow(data::DataContext &data, int year, runtime::Pro
         else
             prompter.message(entries.error().message);
     }
-    auto *model = new QueueModel(3, this);
     QList<QVariantList> rows;
-    for (const InterFormEntry &e : m_entries)
+    QStringList formulas;
+    for (const InterFormEntry &e : m_entries) {
         rows.append({e.code, e.name, e.formula});
-    model->setLines(rows);
-    m_list = createControl<QTableView>(this, QStringLiteral("?LIST1"));
-    bindList(m_list, model, formulaListFormat);
-    layout->addWidget(m_list, 1);
-    m_formula = shownText(this, QStringLiteral("?G1"));
-    layout->addWidget(m_formula);
+        formulas.append(e.formula);
+    }
+    m_list = addDetailedList(this, layout, QStringLiteral("?LIST1"), QStringLiteral("?G1"), 3, rows,
+                             formulaListFormat, formulas)
+                 .list;
 
     auto *ok = createControl<QPushButton>(this, QStringLiteral("?OK"), QStringLiteral("Контроль"));
     auto *cancel =
         createControl<QPushButton>(this, QStringLiteral("?CANCEL"), QStringLiteral("Выход"));
     layout->addLayout(buttonRow({ok, cancel}));
 
-    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &InterFormWindow::showCurrent);
     connect(ok, &QPushButton::clicked, this, &InterFormWindow::check);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    if (!m_entries.isEmpty())
-        m_list->setCurrentIndex(model->index(0, 0));
-    showCurrent();
     resize(760, 460);
-}
-
-void InterFormWindow::showCurrent()
-{
-    const int row = m_list->currentIndex().row();
-    m_formula->setText(row >= 0 && row < m_entries.size() ? m_entries.at(row).formula : QString());
 }
 
 void InterFormWindow::check()

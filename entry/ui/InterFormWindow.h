@@ -52,8 +52,6 @@ private:
     int m_year;
     runtime::Prompter &m_prompter;
     runtime::report::PageSink &m_sink;
-    QTableView *m_list = nullptr;
-    QLineEdit *m_terms = nullptr;
 };
 
 class InterFormWindow : public QDialog
@@ -72,7 +70,6 @@ public:
                     QWidget *parent = nullptr);
 
 private:
-    void showCurrent();
     void check();
 
     data::DataContext &m_data;
@@ -82,7 +79,6 @@ private:
     runtime::report::PageSink &m_sink;
     QList<InterFormEntry> m_entries;
     QTableView *m_list = nullptr;
-    QLineEdit *m_formula = nullptr;
     QButtonGroup *m_scope = nullptr;
     qint32 m_institution = 0; // the institution chosen last (scope 1)
 };

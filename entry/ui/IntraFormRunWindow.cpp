@@ -77,21 +77,18 @@ IntraFormResultWindow::IntraFormResultWindow(const QList<RunLine> &lines, int ye
     names->addWidget(institution, 2);
     layout->addLayout(names);
 
-    m_model = new QueueModel(6, this);
     QList<QVariantList> rows;
+    QStringList texts;
     for (const RunLine &l : lines) {
         rows.append({QString::number(l.ruleId), l.entityCode == 0 ? QVariant() : l.entityCode,
                      l.entityName, QString::number(l.form), l.deviation.toString(), l.text});
+        texts.append(l.text);
     }
-    m_model->setLines(rows);
-    m_list = createControl<QTableView>(this, QStringLiteral("?LIST2"));
+    const DetailedList list =
+        addDetailedList(this, layout, QStringLiteral("?LIST2"), QStringLiteral("?QS1:S"), 6, rows,
+                        ControlRun::resultListFormat(), texts);
     // The codes, names and deviations show whole.
-    bindList(m_list, m_model, ControlRun::resultListFormat())->widenToContents({0, 1, 2, 4});
-    layout->addWidget(m_list, 1);
-
-    m_text = createControl<QLineEdit>(this, QStringLiteral("?QS1:S"));
-    m_text->setReadOnly(true);
-    layout->addWidget(m_text);
+    list.binding->widenToContents({0, 1, 2, 4});
 
     if (!notes.isEmpty()) {
         auto *notesList = createControl<QPlainTextEdit>(this, QStringLiteral("?NOTES"));
@@ -110,20 +107,9 @@ IntraFormResultWindow::IntraFormResultWindow(const QList<RunLine> &lines, int ye
         createControl<QPushButton>(this, QStringLiteral("?EXIT1"), QStringLiteral("Выход"));
     layout->addLayout(buttonRow({printButton, exit}));
 
-    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &IntraFormResultWindow::showCurrent);
     connect(printButton, &QPushButton::clicked, this, &IntraFormResultWindow::print);
     connect(exit, &QPushButton::clicked, this, &QDialog::accept);
-    if (!lines.isEmpty())
-        m_list->setCurrentIndex(m_model->index(0, 0));
-    showCurrent();
     resize(900, 480);
-}
-
-void IntraFormResultWindow::showCurrent()
-{
-    const int row = m_list->currentIndex().row();
-    m_text->setText(row >= 0 && row < m_lines.size() ? m_lines.at(row).text : QString());
 }
 
 void IntraFormResultWindow::print()

@@ -61,7 +61,6 @@ public:
                           const QStringList &notes = {});
 
 private:
-    void showCurrent();
     void print();
 
     QList<RunLine> m_lines;
@@ -71,9 +70,6 @@ private:
     QString m_institutionName;
     runtime::Prompter &m_prompter;
     runtime::report::PageSink *m_sink;
-    QTableView *m_list = nullptr;
-    runtime::ui::QueueModel *m_model = nullptr;
-    QLineEdit *m_text = nullptr;
 };
 
 class IntraFormRunWindow : public QDialog

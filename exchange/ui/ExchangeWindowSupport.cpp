@@ -63,10 +63,7 @@ ExchangeList makeList(QWidget *window, const QString &equate, int fields, const 
     ExchangeList list;
     list.view = runtime::ui::createControl<QTableView>(window, equate);
     list.model = new runtime::ui::QueueModel(fields, window);
-    const auto parsed = runtime::ui::ListFormat::parse(format);
-    Q_ASSERT(parsed);
-    list.binding = new runtime::ui::ListBinding(list.view, list.model,
-                                                parsed.value_or(runtime::ui::ListFormat()));
+    list.binding = runtime::ui::bindList(list.view, list.model, format);
     list.view->horizontalHeader()->setStretchLastSection(true);
     // Every heading shows whole, however narrow its column is written.
     QList<int> columns;

@@ -4,6 +4,7 @@
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/ListBinding.h"
 #include "runtime/ui/QueueModel.h"
+#include "runtime/ui/WindowParts.h"
 #include "shell/FormAccess.h"
 #include "shell/ui/ColumnFit.h"
 
@@ -58,10 +59,7 @@ FormAccessWindow::FormAccessWindow(FormAccess &forms, runtime::Prompter &prompte
         lines.append(QVariantList{entry.unicod, int(entry.vkl), entry.name});
     m_model->setLines(std::move(lines));
 
-    const auto format = runtime::ui::ListFormat::parse(listFormat());
-    Q_ASSERT(format);
-    m_binding =
-        new runtime::ui::ListBinding(view, m_model, format.value_or(runtime::ui::ListFormat()));
+    m_binding = runtime::ui::bindList(view, m_model, listFormat());
     m_binding->setDoubleClickAction(runtime::ui::ListBinding::DoubleClick::Choose);
     view->horizontalHeader()->setStretchLastSection(true);
     widenToContents(m_binding, {Code, Access});

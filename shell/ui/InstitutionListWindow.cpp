@@ -3,6 +3,7 @@
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/ListBinding.h"
 #include "runtime/ui/QueueModel.h"
+#include "runtime/ui/WindowParts.h"
 #include "shell/ExcelLauncher.h"
 #include "shell/ui/ColumnFit.h"
 #include "shell/ui/WaitingWindow.h"
@@ -54,10 +55,7 @@ InstitutionListWindow::InstitutionListWindow(QList<InstitutionListEntry> entries
                                   entry.name, entry.codReg, entry.vid, entry.whod});
     m_model->setLines(std::move(lines));
 
-    const auto format = runtime::ui::ListFormat::parse(InstitutionList::listFormat());
-    Q_ASSERT(format);
-    m_binding =
-        new runtime::ui::ListBinding(view, m_model, format.value_or(runtime::ui::ListFormat()));
+    m_binding = runtime::ui::bindList(view, m_model, InstitutionList::listFormat());
     view->horizontalHeader()->setStretchLastSection(true);
     widenToContents(m_binding, {0, 1, 2, 3, 4});
     if (!m_entries.isEmpty())

@@ -9,6 +9,7 @@
 #include "runtime/ui/ListBinding.h"
 #include "runtime/ui/ListFormat.h"
 #include "runtime/ui/QueueModel.h"
+#include "runtime/ui/WindowParts.h"
 #include "shell/ExcelLauncher.h"
 
 #include <QApplication>
@@ -148,10 +149,7 @@ RankTableWindow::RankTableWindow(const shell::ui::Services &services, const Rank
     auto *middle = new QHBoxLayout;
     auto *view = createControl<QTableView>(this, u"?BROWSE:1"_s);
     m_model = new runtime::ui::QueueModel(RankTable::FieldCount, this);
-    const auto format = runtime::ui::ListFormat::parse(listFormat());
-    Q_ASSERT(format);
-    m_binding =
-        new runtime::ui::ListBinding(view, m_model, format.value_or(runtime::ui::ListFormat()));
+    m_binding = runtime::ui::bindList(view, m_model, listFormat());
     middle->addWidget(view, 1);
 
     auto *groups = new QGroupBox(u"Группы"_s, this);
