@@ -141,24 +141,14 @@ Result<CompletenessCount> Completeness::countSubmittedReports(int year, qint32 f
     return count;
 }
 
-Result<CompletenessNames> Completeness::readNames()
+Result<data::ReferenceNames> Completeness::readNames()
 {
-    CompletenessNames names;
-    const data::FileNames fileNames;
-    using data::ReferenceNames;
-    const auto read = ReferenceNames::readExisting(
-        fileNames, ReferenceNames::Files(ReferenceNames::Districts | ReferenceNames::Institutions));
-    if (!read)
-        return std::unexpected(read.error());
-    for (const data::ReferenceName &d : read->districts())
-        names.districts.append({int(d.code), clipped(d.name)});
-    for (const data::ReferenceInstitution &b : read->institutions())
-        names.institutions.insert(b.code, {clipped(b.name), int(b.district)});
-    return names;
+    return data::ReferenceNames::readExisting(data::FileNames(),
+                                              data::ReferenceNames::DistrictsAndInstitutions);
 }
 
 CompletenessTable Completeness::buildTable(const CompletenessCount &count, CompletenessMode mode,
-                                           const CompletenessNames &names)
+                                           const data::ReferenceNames &names)
 {
     CompletenessTable table;
     QList<CountedReport> reports = count.reports;
@@ -195,17 +185,13 @@ CompletenessTable Completeness::buildTable(const CompletenessCount &count, Compl
         ++row.counts[size_t(column)];
     }
 
-    QHash<int, QString> districtNames;
-    for (const auto &[code, name] : names.districts)
-        districtNames.insert(code, name);
-
     QList<CompletenessRow> list;
     for (auto &[id, row] : rows) {
         if (institutionRows.contains(id)) {
-            const auto inst = names.institutions.value(row.key);
-            row.name = inst.first;
-            if (names.institutions.contains(row.key))
-                row.district = inst.second;
+            if (const data::ReferenceInstitution *inst = names.institution(row.key)) {
+                row.name = inst->name;
+                row.district = int(inst->district);
+            }
         }
         list.append(row);
     }
@@ -215,10 +201,11 @@ CompletenessTable Completeness::buildTable(const CompletenessCount &count, Compl
         for (int c = 0; c < completenessColumnCount; ++c)
             total.counts[size_t(c)] += row.counts[size_t(c)];
         if (!(mode == CompletenessMode::ByDistrict && row.district == 201))
-            row.name = clipped(districtNames.value(row.district) + u' ' + row.name);
+            row.name = clipped(names.district(row.district) + u' ' + row.name);
     }
     if (mode == CompletenessMode::ByDistrict) {
-        for (const auto &[code, name] : names.districts) {
+        for (const data::ReferenceName &district : names.districts()) {
+            const int code = int(district.code);
             const bool present = std::any_of(list.begin(), list.end(), [code](const auto &row) {
                 return row.district == code && row.key == code;
             });
@@ -229,7 +216,7 @@ CompletenessTable Completeness::buildTable(const CompletenessCount &count, Compl
             CompletenessRow row;
             row.key = code;
             row.district = code;
-            row.name = name;
+            row.name = district.name;
             list.append(row);
         }
     }

@@ -9,6 +9,7 @@
 // named with its form and the reason in troubles(), and the form is left out of the table; it
 // is never shown as a column of zeros. A count given a progress stops with Cancelled when asked.
 
+#include "data/ReferenceNames.h"
 #include "runtime/core/Error.h"
 
 #include <QHash>
@@ -79,13 +80,6 @@ struct CompletenessTable
     static QString totalName() { return QStringLiteral("Всего отчетов"); }
 };
 
-// Who the rows are named after.
-struct CompletenessNames
-{
-    QList<std::pair<int, QString>> districts;            // region1, stored order
-    QHash<qint32, std::pair<QString, int>> institutions; // code -> name, district
-};
-
 class Completeness
 {
 public:
@@ -97,10 +91,10 @@ public:
     [[nodiscard]] static runtime::Result<CompletenessCount>
     countSubmittedReports(int year, qint32 from, qint32 to, runtime::Progress *progress = nullptr);
     // The reference names of districts and institutions (region1 and boln).
-    [[nodiscard]] static runtime::Result<CompletenessNames> readNames();
+    [[nodiscard]] static runtime::Result<data::ReferenceNames> readNames();
     // BuildCompletenessFormat.
     static CompletenessTable buildTable(const CompletenessCount &count, CompletenessMode mode,
-                                        const CompletenessNames &names);
+                                        const data::ReferenceNames &names);
     // ExportCompletenessToExcel through the launcher ("RAS.XLS"). False when no workbook
     // resulted.
     static bool exportToExcel(shell::ExcelLauncher &excel, const CompletenessTable &table,

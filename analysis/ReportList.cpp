@@ -11,7 +11,6 @@
 #include "data/records/OtchetRecord.h"
 #include "entry/FormCatalogue.h"
 #include "runtime/store/Scan.h"
-#include "runtime/store/Transaction.h"
 #include "runtime/text/FixedString.h"
 
 #include <QDate>
@@ -29,7 +28,6 @@ using runtime::ErrorCode;
 using runtime::Result;
 using runtime::Status;
 using runtime::store::KeyedFile;
-using runtime::store::Transaction;
 using runtime::text::clipped;
 
 namespace {
@@ -231,30 +229,15 @@ Status ReportList::fill(data::DataContext &ctx)
                      [](const auto &a, const auto &b) { return a.institution < b.institution; });
 
     // The choice lists and the names of the entries.
-    QHash<int, QString> districtNames;
-    QHash<int, QString> kindNames;
     m_districts.clear();
     m_kinds.clear();
-    const auto districts = data::ReferenceNames::read(ctx, data::ReferenceNames::Districts);
-    if (!districts)
-        return std::unexpected(districts.error());
-    for (const data::ReferenceName &d : districts->districts()) {
-        m_districts.append({clipped(d.name), int(d.code)});
-        districtNames.insert(int(d.code), clipped(d.name));
-    }
-    m_districts.append({data::regionName(), 0});
-    m_districts.append({QStringLiteral("Районы"), districtGroupDistricts});
-    m_districts.append({QStringLiteral("Таргин+Сарвенск"), districtGroupCities});
-    m_districts.append({QStringLiteral("Муниципальные"), districtGroupMunicipal});
-    std::stable_sort(m_districts.begin(), m_districts.end(),
-                     [](const auto &a, const auto &b) { return a.code < b.code; });
-    const auto kinds = data::ReferenceNames::read(ctx, data::ReferenceNames::Kinds);
-    if (!kinds)
-        return std::unexpected(kinds.error());
-    for (const data::ReferenceName &k : kinds->kinds()) {
+    const auto names = data::ReferenceNames::read(ctx, data::ReferenceNames::DistrictsAndKinds);
+    if (!names)
+        return std::unexpected(names.error());
+    for (const data::ReferenceName &d : names->districtChoices())
+        m_districts.append({d.name, int(d.code)});
+    for (const data::ReferenceName &k : names->kinds())
         m_kinds.append({clipped(k.name.left(23)), int(k.code)});
-        kindNames.insert(int(k.code), clipped(k.name));
-    }
     m_kinds.append({QStringLiteral("Все виды ЛПУ"), 0});
     std::stable_sort(m_kinds.begin(), m_kinds.end(),
                      [](const auto &a, const auto &b) { return a.code < b.code; });
@@ -271,7 +254,7 @@ Status ReportList::fill(data::DataContext &ctx)
                 e.districtName = QStringLiteral("Районы ");
                 e.name = QStringLiteral(" области");
             } else if (const auto district = data::districtOfTotalCode(code)) {
-                e.districtName = districtNames.value(e.district, QStringLiteral("???"));
+                e.districtName = names->district(e.district, QStringLiteral("???"));
                 e.name = e.kindName = data::districtTotalSuffix(*district);
             } else {
                 file.clearRecord();
@@ -291,14 +274,13 @@ Status ReportList::fill(data::DataContext &ctx)
                 const int home = int(b.codReg());
                 if (e.district != home)
                     m_messages.append(wrongDistrictText(code));
-                if (!districtNames.contains(home))
+                if (!names->hasDistrict(home))
                     e.districtName = QStringLiteral("?bol:codReg=") + num(e.district);
                 else if (e.district != home)
-                    e.districtName = u'?' + num(e.district) + u' ' + districtNames.value(home);
+                    e.districtName = u'?' + num(e.district) + u' ' + names->district(home);
                 else
-                    e.districtName = districtNames.value(home);
-                if (kindNames.contains(e.kind))
-                    e.kindName = kindNames.value(e.kind);
+                    e.districtName = names->district(home);
+                e.kindName = names->kind(e.kind);
                 if (e.settlement == 1)
                     e.settlementName = QStringLiteral("город");
                 else if (e.settlement == 2)
@@ -406,11 +388,11 @@ bool ReportList::fitsDistrict(const ReportListEntry &e) const
     switch (m_districtFilter) {
     case 0:
         return true;
-    case districtGroupDistricts:
+    case data::DistrictGroupDistricts:
         return e.district < 100;
-    case districtGroupCities:
+    case data::DistrictGroupCities:
         return e.district > 100 && e.district < 200;
-    case districtGroupMunicipal:
+    case data::DistrictGroupMunicipal:
         return e.district < 200;
     default:
         return e.district == m_districtFilter;
@@ -498,10 +480,7 @@ QStringList ReportList::assignCareLevel(data::DataContext &ctx)
     for (ReportListEntry &e : m_entries) {
         if (!e.marked)
             continue;
-        auto write = [&]() -> Result<bool> {
-            auto tx = Transaction::begin(file, Transaction::Kind::Write);
-            if (!tx)
-                return std::unexpected(tx.error());
+        const Result<bool> written = data::writeInside(file, [&]() -> Result<bool> {
             file.clearRecord();
             b.setUnicod(e.institution);
             const Result<bool> found = runtime::store::find(file, data::BolnRecord::KeyUnicod);
@@ -511,11 +490,8 @@ QStringList ReportList::assignCareLevel(data::DataContext &ctx)
                 return std::unexpected(s.error());
             if (Status s = file.put(); !s)
                 return std::unexpected(s.error());
-            if (Status s = tx->commit(); !s)
-                return std::unexpected(s.error());
             return true;
-        };
-        const Result<bool> written = write();
+        });
         if (!written)
             failed(e, written.error().message);
         else if (*written)
@@ -610,7 +586,7 @@ MarksAndTitle ReportList::checkMarksAndTitle()
         if (e.marked)
             marked.append(&e);
     }
-    if (m_districtFilter > 0 && m_districtFilter < districtGroupDistricts) {
+    if (m_districtFilter > 0 && m_districtFilter < data::DistrictGroupDistricts) {
         for (const ReportListEntry *e : marked) {
             if (e->district != m_districtFilter) {
                 r.message = QStringLiteral("Отмечены ЛПУ невходящие в ") + clipped(m_districtText) +
@@ -668,7 +644,7 @@ MarksAndTitle ReportList::checkMarksAndTitle()
     }
 
     if (m_kindFilter == 0 && m_city && m_village && !r.singleReportsPending &&
-        m_districtFilter < districtGroupDistricts) {
+        m_districtFilter < data::DistrictGroupDistricts) {
         r.ok = true;
         return r;
     }
@@ -758,7 +734,7 @@ Result<SummaryRequest> ReportList::summaryRequest()
     request.year = m_year;
     request.form = m_form;
     request.kindFilter = m_kindFilter;
-    request.district = m_districtFilter >= districtGroupDistricts ? 0 : m_districtFilter;
+    request.district = m_districtFilter >= data::DistrictGroupDistricts ? 0 : m_districtFilter;
     request.from = m_from;
     request.to = m_to;
     request.selection = marks.selection;

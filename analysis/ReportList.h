@@ -32,10 +32,6 @@ class DataContext;
 
 namespace zemor::analysis {
 
-inline constexpr int districtGroupDistricts = 300; // "Районы"
-inline constexpr int districtGroupCities = 400;    // "Таргин+Сарвенск"
-inline constexpr int districtGroupMunicipal = 500; // "Муниципальные"
-
 // One line of the list (`QS`).
 struct ReportListEntry
 {

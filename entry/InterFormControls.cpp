@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
 
 namespace zemor::entry {
 
@@ -128,33 +127,6 @@ runtime::report::PageList InterFormControls::printResults(const QList<InterFormL
     return printList(title, columns, rows);
 }
 
-namespace {
-
-// Institution code to (district, name) from `boln`, district code to name from `region1`.
-struct Names
-{
-    QHash<qint32, std::pair<qint64, QString>> institutions;
-    std::map<qint64, QString> districts; // by code
-};
-
-Status readNames(data::DataContext &ctx, bool institutions, Names &names)
-{
-    using data::ReferenceNames;
-    const auto read = ReferenceNames::read(
-        ctx, institutions
-                 ? ReferenceNames::Files(ReferenceNames::Districts | ReferenceNames::Institutions)
-                 : ReferenceNames::Districts);
-    if (!read)
-        return std::unexpected(read.error());
-    for (const data::ReferenceName &d : read->districts())
-        names.districts[d.code] = d.name.trimmed();
-    for (const data::ReferenceInstitution &b : read->institutions())
-        names.institutions.insert(b.code, {b.district, b.name.trimmed()});
-    return {};
-}
-
-} // namespace
-
 Result<QList<InterFormLine>> InterFormControls::evaluate(const InterFormFormula &formula,
                                                          InterFormScope scope, qint32 institution,
                                                          int district, runtime::Progress *progress)
@@ -164,9 +136,12 @@ Result<QList<InterFormLine>> InterFormControls::evaluate(const InterFormFormula 
     const bool perInstitution =
         scope == InterFormScope::Institution || scope == InterFormScope::Institutions;
 
-    Names names;
-    if (Status s = readNames(m_context, perInstitution, names); !s)
-        return std::unexpected(s.error());
+    using data::ReferenceNames;
+    const auto names =
+        ReferenceNames::read(m_context, perInstitution ? ReferenceNames::DistrictsAndInstitutions
+                                                       : ReferenceNames::Districts);
+    if (!names)
+        return std::unexpected(names.error());
 
     QList<InterFormLine> lines;
     QHash<qint32, qsizetype> lineOf;
@@ -176,13 +151,19 @@ Result<QList<InterFormLine>> InterFormControls::evaluate(const InterFormFormula 
     };
     switch (scope) {
     case InterFormScope::District:
-        addLine(district,
-                names.districts.count(district) ? names.districts.at(district) : QString());
+        addLine(district, names->district(district));
         break;
-    case InterFormScope::Districts:
-        for (const auto &[code, name] : names.districts)
-            addLine(qint32(code), name);
+    case InterFormScope::Districts: {
+        // By code, each district once.
+        QList<qint64> codes;
+        for (const data::ReferenceName &d : names->districts())
+            codes.append(d.code);
+        std::sort(codes.begin(), codes.end());
+        codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+        for (const qint64 code : std::as_const(codes))
+            addLine(qint32(code), names->district(code));
         break;
+    }
     case InterFormScope::Region:
         addLine(0, data::regionName());
         break;
@@ -273,12 +254,8 @@ Result<QList<InterFormLine>> InterFormControls::evaluate(const InterFormFormula 
     for (InterFormLine &line : lines) {
         line.failed = fails(formula.relation, line.sum);
         if (perInstitution) {
-            const auto it = names.institutions.constFind(line.code);
-            if (it != names.institutions.constEnd()) {
-                const QString districtName =
-                    names.districts.count(it->first) ? names.districts.at(it->first) : QString();
-                line.name = (districtName + u' ' + it->second).left(nameLength);
-            }
+            if (const data::ReferenceInstitution *it = names->institution(line.code))
+                line.name = (names->district(it->district) + u' ' + it->name).left(nameLength);
         }
     }
     return lines;

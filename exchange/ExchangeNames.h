@@ -1,10 +1,9 @@
 #pragma once
 
-// Names the exchange windows show beside codes: districts from `region1` (read once, on the
-// first question), institutions from `boln`, forms from the year's `forma`. A code that is not
-// found has no name (an empty optional); a file that cannot be read is an error.
+// What the exchange windows and loads name besides the reference names (data/ReferenceNames.h,
+// which name districts and institutions): the forms of a year's catalogue, and the user's own
+// folders among the path choices. A file that cannot be read is an error.
 
-#include "data/ReferenceNames.h"
 #include "runtime/core/Error.h"
 #include "shell/UserSettings.h"
 
@@ -12,19 +11,11 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
 namespace zemor::data {
 class DataContext;
 }
 
 namespace zemor::exchange {
-
-struct InstitutionName
-{
-    QString name;     // BOL:NAZV
-    int district = 0; // BOL:CODREG
-};
 
 // The user's own folders of the path choices (USE:S1, USE:S2), each when not blank.
 using shell::userPaths;
@@ -34,14 +25,11 @@ class ExchangeNames
 public:
     explicit ExchangeNames(data::DataContext &context) : m_context(context) {}
 
-    [[nodiscard]] runtime::Result<std::optional<QString>> district(int code);
-    [[nodiscard]] runtime::Result<std::optional<InstitutionName>> institution(qint32 code);
     // Every form of the year's catalogue by code: its name.
     [[nodiscard]] runtime::Result<QHash<qint64, QString>> forms(int year);
 
 private:
     data::DataContext &m_context;
-    std::optional<data::ReferenceNames> m_districts;
 };
 
 } // namespace zemor::exchange

@@ -6,6 +6,7 @@
 #include "data/OpenedFile.h"
 #include "data/Period.h"
 #include "data/ReadInside.h"
+#include "data/ReferenceNames.h"
 #include "data/records/FormaRecord.h"
 #include "data/records/OtchetRecord.h"
 #include "exchange/ExchangeNames.h"
@@ -168,15 +169,16 @@ Result<entry::RunRequest> ExportReports::controlRequest(const ExportRequest &req
     run.year = request.year;
     run.called = true;
     const ExportScope &scope = request.scope;
-    ExchangeNames names(m_context);
     switch (scope.kind) {
     case ExportScope::Kind::Institution: {
         run.scope = entry::RunScope::Institution;
         entry::RunEntity own{scope.institution, scope.district, {}, {}};
-        if (const auto district = names.district(scope.district); district && *district)
-            own.districtName = district->value().trimmed();
-        if (const auto found = names.institution(scope.institution); found && *found)
-            own.name = (*found)->name.trimmed();
+        if (const auto names = data::ReferenceNames::read(
+                m_context, data::ReferenceNames::DistrictsAndInstitutions)) {
+            own.districtName = names->district(scope.district);
+            if (const data::ReferenceInstitution *found = names->institution(scope.institution))
+                own.name = found->name;
+        }
         run.entities = {own};
         break;
     }

@@ -2,9 +2,9 @@
 
 #include "data/DataContext.h"
 #include "data/OpenedFile.h"
+#include "data/ReferenceNames.h"
 #include "data/records/OtchetRecord.h"
 #include "entry/ReportBatch.h"
-#include "exchange/ExchangeNames.h"
 #include "runtime/core/Progress.h"
 #include "runtime/fs/Paths.h"
 #include "runtime/store/TextLineFile.h"
@@ -483,7 +483,7 @@ CsvLoad Form62CsvImport::loadFiles(const QString &folder, QList<CsvFile> &files,
         load.messages.append(cat.error().message);
         return load;
     }
-    ExchangeNames names(m_context);
+    const auto names = data::ReferenceNames::read(m_context, data::ReferenceNames::Institutions);
     if (progress)
         progress->setTotal(files.size());
     for (qsizetype i = 0; i < files.size(); ++i) {
@@ -494,14 +494,15 @@ CsvLoad Form62CsvImport::loadFiles(const QString &folder, QList<CsvFile> &files,
         CsvFile &file = files[i];
         if (progress)
             progress->step(i, file.name);
-        const auto found = names.institution(file.institution);
-        if (!found) {
-            load.messages.append(file.name + QStringLiteral(": ") + found.error().message);
-        } else if (!*found || file.institution == 0) {
+        const data::ReferenceInstitution *found =
+            names ? names->institution(file.institution) : nullptr;
+        if (!names) {
+            load.messages.append(file.name + QStringLiteral(": ") + names.error().message);
+        } else if (!found || file.institution == 0) {
             load.messages.append(file.name + QStringLiteral(": ") +
                                  unknownInstitutionText(file.name.left(3)));
         } else {
-            loadFile(runtime::fs::join(folder, file.name), file, *cat, (*found)->district, load);
+            loadFile(runtime::fs::join(folder, file.name), file, *cat, int(found->district), load);
         }
         if (progress)
             progress->step(i + 1, file.name);
@@ -524,11 +525,9 @@ CsvLoad Form62CsvImport::loadSummary(const QString &folder, CsvFile &file)
         load.messages.append(file.name + QStringLiteral(": ") + message);
     };
 
-    ExchangeNames names(m_context);
-    // The institutions file stays open while the lines name their institutions.
-    const data::OpenedFile boln(m_context, data::FileId::boln);
-    if (!boln.status()) {
-        load.messages.append(file.name + QStringLiteral(": ") + boln.status().error().message);
+    const auto names = data::ReferenceNames::read(m_context, data::ReferenceNames::Institutions);
+    if (!names) {
+        load.messages.append(file.name + QStringLiteral(": ") + names.error().message);
         return load;
     }
     QHash<qint32, int> districts; // institution -> district, -1 when not in boln
@@ -547,13 +546,9 @@ CsvLoad Form62CsvImport::loadSummary(const QString &folder, CsvFile &file)
         bool ok = false;
         const qint32 inst = field(2).trimmed().toInt(&ok);
         if (!districts.contains(inst)) {
-            const auto found = names.institution(inst);
-            if (!found) {
-                say(found.error().message);
-                return load;
-            }
-            districts.insert(inst, *found && ok ? (*found)->district : -1);
-            if (!*found || !ok)
+            const data::ReferenceInstitution *found = names->institution(inst);
+            districts.insert(inst, found && ok ? int(found->district) : -1);
+            if (!found || !ok)
                 say(unknownInstitutionText(text(field(2).trimmed())));
         }
         const int district = std::max(districts.value(inst), 0);

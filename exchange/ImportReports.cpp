@@ -4,9 +4,9 @@
 #include "data/DataContext.h"
 #include "data/ExchangeFile.h"
 #include "data/ExchangeFileName.h"
-#include "data/HeldFiles.h"
 #include "data/OpenedFile.h"
 #include "data/Period.h"
+#include "data/ReferenceNames.h"
 #include "data/records/ExchangeRecord.h"
 #include "entry/ReportBatch.h"
 #include "exchange/ExchangeNames.h"
@@ -260,14 +260,12 @@ void ImportReports::adopt(ImportScan &scan)
 Status ImportReports::name(ImportScan &scan)
 {
     adopt(scan);
-    ExchangeNames names(m_context);
-    data::HeldFiles held(m_context); // the district and institution files, for the loop
+    const auto names =
+        data::ReferenceNames::read(m_context, data::ReferenceNames::DistrictsAndInstitutions);
+    if (!names)
+        return std::unexpected(names.error());
     for (ImportInstitution &u : scan.institutions) {
-        const auto district = names.district(u.district);
-        if (!district)
-            return std::unexpected(district.error());
-        held.hold(data::FileId::region1, {});
-        const QString districtName = district->value_or(QStringLiteral("???"));
+        const QString districtName = names->district(u.district, QStringLiteral("???"));
         if (u.code == data::RegionTotalCode) {
             u.districtName = data::regionName();
         } else if (u.code == data::DistrictsTotalCode) {
@@ -275,22 +273,15 @@ Status ImportReports::name(ImportScan &scan)
         } else if (const auto total = data::districtOfTotalCode(u.code)) {
             u.districtName = districtName;
             u.name = districtName.trimmed() + data::districtTotalSuffix(*total);
-        } else {
-            const auto found = names.institution(u.code);
-            if (!found)
-                return std::unexpected(found.error());
-            held.hold(data::FileId::boln, {});
-            if (*found) {
-                u.bolnDistrict = (*found)->district;
-                u.name = (*found)->name.left(30);
-                u.districtName = !*district ? districtName
-                                 : (*found)->district != u.district
-                                     ? QStringLiteral("?") + districtName
-                                     : districtName;
-            }
+        } else if (const data::ReferenceInstitution *found = names->institution(u.code)) {
+            u.bolnDistrict = int(found->district);
+            u.name = found->name.left(30);
+            u.districtName = names->hasDistrict(u.district) && found->district != u.district
+                                 ? QStringLiteral("?") + districtName
+                                 : districtName;
         }
     }
-    const auto forms = names.forms(m_year);
+    const auto forms = ExchangeNames(m_context).forms(m_year);
     if (!forms)
         return std::unexpected(forms.error());
     for (ImportEntry &e : scan.entries)

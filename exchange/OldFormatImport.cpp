@@ -2,6 +2,7 @@
 
 #include "data/ExchangeFile.h"
 #include "data/ExchangeFileName.h"
+#include "data/ReferenceNames.h"
 #include "data/records/ExchangeRecord.h"
 #include "entry/ReportBatch.h"
 #include "exchange/ExchangeNames.h"
@@ -89,20 +90,18 @@ Result<OldScan> OldFormatImport::institutions(const QList<OldFile> &files)
                      [](const ImportInstitution &a, const ImportInstitution &b) {
                          return std::pair(a.code, a.district) < std::pair(b.code, b.district);
                      });
-    ExchangeNames names(m_context);
+    const auto names =
+        data::ReferenceNames::read(m_context, data::ReferenceNames::DistrictsAndInstitutions);
+    if (!names)
+        return std::unexpected(names.error());
     for (ImportInstitution &u : out.institutions) {
-        const auto district = names.district(u.district);
-        if (!district)
-            return std::unexpected(district.error());
-        const auto found = names.institution(u.code);
-        if (!found)
-            return std::unexpected(found.error());
-        if (*found) {
-            u.bolnDistrict = (*found)->district;
-            u.name = (*found)->name.left(30);
-            const QString name = district->value_or(QStringLiteral("???"));
-            u.districtName =
-                *district && (*found)->district != u.district ? QStringLiteral("?") + name : name;
+        if (const data::ReferenceInstitution *found = names->institution(u.code)) {
+            u.bolnDistrict = int(found->district);
+            u.name = found->name.left(30);
+            const QString name = names->district(u.district, QStringLiteral("???"));
+            u.districtName = names->hasDistrict(u.district) && found->district != u.district
+                                 ? QStringLiteral("?") + name
+                                 : name;
         }
     }
     if (!out.institutions.isEmpty()) {

@@ -21,8 +21,6 @@ using runtime::Status;
 
 namespace {
 
-constexpr int noInstitutionRowAbove = 20000; // institution codes above are never rows
-
 // The row of `code` in rows sorted by code, added (with `district`) when missing.
 IndicatorResultRow &rowOfCode(QList<IndicatorResultRow> &rows, int code, int district)
 {
@@ -166,7 +164,7 @@ Status IndicatorComputation::loadData(const YearInput &input, QList<IndicatorRes
         const IndicatorFormula &line = lines[i];
         if (!districtFilterHolds(input.districtFilter, r.district))
             return {};
-        if (!byDistrict && r.institution > noInstitutionRowAbove)
+        if (!byDistrict && r.institution > data::RegionTotalCode)
             return {};
         const YearInput::PeriodUse use = input.periodUse(line, r.period);
         if (use == YearInput::PeriodUse::None)

@@ -8,7 +8,6 @@
 #include "runtime/decimal/Decimal.h"
 #include "runtime/store/KeyedFile.h"
 #include "runtime/store/Scan.h"
-#include "runtime/text/FixedString.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +17,6 @@ namespace zemor::analysis {
 using namespace Qt::StringLiterals;
 using runtime::Result;
 using runtime::Status;
-using runtime::text::clipped;
 
 namespace {
 
@@ -69,10 +67,9 @@ void fillCells(IndicatorDisplayRow &display, const IndicatorResultRow &row, cons
     }
 }
 
-QString districtRowName(int code, const PlaceNames &names)
+QString districtRowName(int code, const data::ReferenceNames &names)
 {
-    const auto it = names.districts.constFind(code);
-    return it != names.districts.constEnd() ? *it : u"?reg-"_s + QString::number(code);
+    return names.district(code, u"?reg-"_s + QString::number(code));
 }
 
 bool shownByDistrict(int code)
@@ -84,7 +81,7 @@ bool shownByDistrict(int code)
 } // namespace
 
 IndicatorDisplay buildIndicatorDisplay(const IndicatorRun &run, const ColumnPictures &pictures,
-                                       const PlaceNames &names,
+                                       const data::ReferenceNames &names,
                                        const QHash<int, FormRowName> &formRows,
                                        const QList<FormulaRowLine> &listed)
 {
@@ -139,10 +136,10 @@ IndicatorDisplay buildIndicatorDisplay(const IndicatorRun &run, const ColumnPict
                 display.name = districtRowName(row.code, names);
                 display.codeText = QString::number(position);
             } else if (row.code > attachedRowBase) {
-                const auto it = names.institutions.constFind(row.code - attachedRowBase);
-                display.name = it != names.institutions.constEnd()
-                                   ? it->name.left(institutionNameLength)
-                                   : u"?lpu-"_s + QString::number(row.code);
+                const data::ReferenceInstitution *institution =
+                    names.institution(row.code - attachedRowBase);
+                display.name = institution ? institution->name.left(institutionNameLength)
+                                           : u"?lpu-"_s + QString::number(row.code);
                 display.codeText = QString::number(position);
             } else if (row.code == totalRowCode) {
                 display.name = u"ВСЕГО "_s;
@@ -197,18 +194,17 @@ IndicatorDisplay buildIndicatorDisplay(const IndicatorRun &run, const ColumnPict
                 display.name = u"Всего"_s;
                 continue;
             }
-            const auto it = names.institutions.constFind(display.code);
-            if (it == names.institutions.constEnd()) {
+            const data::ReferenceInstitution *it = names.institution(display.code);
+            if (!it) {
                 addNotice(out.notices, {u"Ошибка код ЛПУ--"_s + QString::number(display.code),
                                         u"нет ЛПУ с кодом %1"_s.arg(display.code)});
                 continue;
             }
-            const auto district = names.districts.constFind(it->district);
-            if (district == names.districts.constEnd()) {
+            if (!names.hasDistrict(it->district)) {
                 display.name = it->name;
                 continue;
             }
-            display.name = clipped(*district) + u',' + it->name;
+            display.name = names.district(it->district) + u',' + it->name;
             display.codeText = u"%1%2"_s.arg(it->district, 3, 10, QChar(u'0')).arg(it->kind);
         }
         std::stable_sort(out.rows.begin(), out.rows.end(),
@@ -241,21 +237,10 @@ IndicatorDisplay buildIndicatorDisplay(const IndicatorRun &run, const ColumnPict
     return out;
 }
 
-Result<PlaceNames> readPlaceNames(data::DataContext &data)
+Result<data::ReferenceNames> readPlaceNames(data::DataContext &data)
 {
-    PlaceNames out;
-    using data::ReferenceNames;
-    const auto read = ReferenceNames::readExisting(
-        data.names(),
-        ReferenceNames::Files(ReferenceNames::Districts | ReferenceNames::Institutions),
-        data::Unopenable::Error);
-    if (!read)
-        return std::unexpected(read.error());
-    for (const data::ReferenceName &d : read->districts())
-        out.districts.insert(int(d.code), d.name);
-    for (const data::ReferenceInstitution &b : read->institutions())
-        out.institutions.insert(b.code, {b.name, int(b.district), int(b.kind)});
-    return out;
+    return data::ReferenceNames::readExisting(
+        data.names(), data::ReferenceNames::DistrictsAndInstitutions, data::Unopenable::Error);
 }
 
 double rankValue(const QString &cell)

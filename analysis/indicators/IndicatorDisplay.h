@@ -22,6 +22,7 @@
 #include "analysis/indicators/IndicatorDefinition.h"
 #include "analysis/indicators/IndicatorResult.h"
 #include "analysis/indicators/NosologyComputation.h"
+#include "data/ReferenceNames.h"
 #include "runtime/core/Error.h"
 
 #include <QHash>
@@ -49,20 +50,6 @@ struct IndicatorDisplayRow
     int code = 0;
 };
 
-struct InstitutionName
-{
-    QString name; // BOL:NAZV
-    int district = 0;
-    int kind = 0; // BOL:VID
-};
-
-// The names of districts and institutions.
-struct PlaceNames
-{
-    QHash<int, QString> districts;
-    QHash<int, InstitutionName> institutions;
-};
-
 struct IndicatorDisplay
 {
     QList<IndicatorDisplayRow> rows;
@@ -74,12 +61,12 @@ struct IndicatorDisplay
 // `pictures`: the definition's column pictures (loadColumnPictures()). `formRows` and `listed`
 // name the rows of the by-rows layout.
 IndicatorDisplay buildIndicatorDisplay(const IndicatorRun &run, const ColumnPictures &pictures,
-                                       const PlaceNames &names,
+                                       const data::ReferenceNames &names,
                                        const QHash<int, FormRowName> &formRows = {},
                                        const QList<FormulaRowLine> &listed = {});
 
 // The names of `region1` and `boln`, read-only.
-[[nodiscard]] runtime::Result<PlaceNames> readPlaceNames(data::DataContext &data);
+[[nodiscard]] runtime::Result<data::ReferenceNames> readPlaceNames(data::DataContext &data);
 
 // What the rank table takes from a cell: a text with "/" counts 0; otherwise the number with at
 // most two places (cut, not rounded).

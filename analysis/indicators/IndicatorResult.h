@@ -11,6 +11,7 @@
 
 #include "analysis/indicators/IndicatorDefinition.h"
 #include "analysis/indicators/IndicatorFormula.h"
+#include "data/Codes.h"
 
 #include <QList>
 #include <QString>
@@ -22,11 +23,12 @@ namespace zemor::analysis {
 
 enum class IndicatorLayout { ByDistrict = 1, ByRows = 2, ByInstitution = 3 };
 
-inline constexpr int totalRowCode = 250;           // "ВСЕГО ": every row up to 1000
-inline constexpr int districtsRowCode = 251;       // "По районам": the rural districts
-inline constexpr int groupRowCode = 255;           // a population group
-inline constexpr int attachedRowBase = 1000;       // + institution code of district 201
-inline constexpr int institutionTotalCode = 20000; // "Всего" of the by-institution layout
+inline constexpr int totalRowCode = 250;     // "ВСЕГО ": every row up to 1000
+inline constexpr int districtsRowCode = 251; // "По районам": the rural districts
+inline constexpr int groupRowCode = 255;     // a population group
+inline constexpr int attachedRowBase = 1000; // + institution code of district 201
+inline constexpr int institutionTotalCode =
+    data::RegionTotalCode; // "Всего" of the by-institution layout
 inline constexpr int maxSeriesYears = 20;
 
 // `IndicatorResultRow`.

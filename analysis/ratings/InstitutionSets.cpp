@@ -8,7 +8,6 @@
 #include "data/records/BolnRecord.h"
 #include "data/records/NaborRecord.h"
 #include "runtime/store/Scan.h"
-#include "runtime/store/Transaction.h"
 
 #include <algorithm>
 #include <tuple>
@@ -19,7 +18,6 @@ using data::FileId;
 using data::OpenedFile;
 using runtime::Result;
 using runtime::Status;
-using runtime::store::Transaction;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -86,16 +84,15 @@ Status fillRecord(data::NaborRecord &r, qint32 id, const QString &name,
 // the message `change` gave or the not-saved message with the reason.
 template <class Change> QString writeSets(data::DataContext &context, Change change)
 {
-    OpenedFile opened(context, FileId::NABOR);
-    if (!opened.status())
-        return InstitutionSets::notSavedMessage(opened.status().error());
-    auto tx = Transaction::begin(opened.file(), Transaction::Kind::Write);
-    if (!tx)
-        return InstitutionSets::notSavedMessage(tx.error());
-    if (QString refused = change(opened.file()); !refused.isEmpty())
+    QString refused;
+    const Status written = data::writeInside(context, FileId::NABOR, [&](OpenedFile &opened) {
+        refused = change(opened.file());
+        return refused.isEmpty() ? Status()
+                                 : runtime::fail(runtime::ErrorCode::Cancelled, {}, refused);
+    });
+    if (!refused.isEmpty())
         return refused;
-    const Status committed = tx->commit();
-    return committed ? QString() : InstitutionSets::notSavedMessage(committed.error());
+    return written ? QString() : InstitutionSets::notSavedMessage(written.error());
 }
 
 } // namespace
@@ -112,16 +109,15 @@ QString SetEditor::allKindsName()
     return u"Все виды ЛПУ"_s;
 }
 
-SetEditor::SetEditor(QList<SetCandidate> candidates, const QHash<int, QString> &districtNames,
-                     const QHash<int, QString> &kindNames)
+SetEditor::SetEditor(QList<SetCandidate> candidates, const data::ReferenceNames &names)
     : m_candidates(std::move(candidates))
 {
-    m_districts.append({data::regionName(), WholeRegion});
-    for (auto it = districtNames.cbegin(); it != districtNames.cend(); ++it)
-        m_districts.append({it.value().left(25), it.key()});
-    m_districts.append({u"Районы"_s, DistrictGroupRural});
-    m_districts.append({u"Таргин+Сарвенск"_s, DistrictGroupCities});
-    m_districts.append({u"Муниципальные"_s, DistrictGroupMunicipal});
+    // This filter takes the rural districts under a code of its own.
+    for (const data::ReferenceName &choice : names.districtChoices()) {
+        const int code = int(choice.code);
+        m_districts.append({choice.name.left(25),
+                            code == data::DistrictGroupDistricts ? int(DistrictGroupRural) : code});
+    }
     std::stable_sort(m_districts.begin(), m_districts.end(),
                      [](const auto &a, const auto &b) { return a.code < b.code; });
 
@@ -131,7 +127,7 @@ SetEditor::SetEditor(QList<SetCandidate> candidates, const QHash<int, QString> &
         if (c.kind == 0 || seen.contains(c.kind))
             continue;
         seen.append(c.kind);
-        m_kinds.append({kindNames.value(c.kind).left(23), c.kind, false});
+        m_kinds.append({names.kind(c.kind).left(23), c.kind, false});
     }
     std::stable_sort(m_kinds.begin(), m_kinds.end(),
                      [](const auto &a, const auto &b) { return a.code < b.code; });
@@ -308,10 +304,7 @@ Result<SetCandidates> InstitutionSets::readCandidates()
         data::ReferenceNames::read(m_context, data::ReferenceNames::DistrictsAndKinds);
     if (!names)
         return std::unexpected(names.error());
-    for (const data::ReferenceName &d : names->districts())
-        out.districtNames.insert(int(d.code), d.name);
-    for (const data::ReferenceName &k : names->kinds())
-        out.kindNames.insert(int(k.code), k.name);
+    out.names = *names;
 
     for (SetCandidate &c : out.candidates) {
         if (c.parent != 0 && kindAndPlace.contains(c.parent)) {
@@ -326,8 +319,8 @@ Result<SetCandidates> InstitutionSets::readCandidates()
     for (qsizetype i = 0; i < out.candidates.size(); ++i) {
         SetCandidate &c = out.candidates[i];
         c.position = int(i + 1);
-        c.districtName = out.districtNames.value(c.district, u"???"_s).left(30);
-        c.kindName = out.kindNames.value(c.kind).left(50);
+        c.districtName = out.names.district(c.district, u"???"_s).left(30);
+        c.kindName = out.names.kind(c.kind).left(50);
     }
     return out;
 }
@@ -412,22 +405,17 @@ QString InstitutionSets::updateSet(qint32 id, const QString &name, const QList<q
 
 Status InstitutionSets::removeSet(qint32 id)
 {
-    OpenedFile opened(m_context, FileId::NABOR);
-    if (!opened.status())
-        return opened.status();
-    runtime::store::KeyedFile &file = opened.file();
-    auto tx = Transaction::begin(file, Transaction::Kind::Write);
-    if (!tx)
-        return std::unexpected(tx.error());
-    data::NaborRecord r(file.record());
-    file.clearRecord();
-    r.setId(id);
-    if (Status s = file.get(data::NaborRecord::KeyId); !s)
-        return s;
-    if (Status s = file.erase(); !s)
-        return s;
-    if (Status s = tx->commit(); !s)
-        return s;
+    const Status removed = data::writeInside(m_context, FileId::NABOR, [&](OpenedFile &opened) {
+        runtime::store::KeyedFile &file = opened.file();
+        data::NaborRecord r(file.record());
+        file.clearRecord();
+        r.setId(id);
+        if (Status s = file.get(data::NaborRecord::KeyId); !s)
+            return s;
+        return file.erase();
+    });
+    if (!removed)
+        return removed;
     m_sets.removeIf([&](const InstitutionSet &set) { return set.id == id; });
     return {};
 }

@@ -11,6 +11,8 @@
 // that fails, or of a set whose record is no longer in the file, is reported as not saved with
 // the reason, and the set list stays as the file holds it.
 
+#include "data/Codes.h"
+#include "data/ReferenceNames.h"
 #include "runtime/core/Error.h"
 
 #include <QHash>
@@ -72,9 +74,9 @@ struct SetKindChoice
 // The district filter's groups.
 enum SetDistrictGroup : int {
     WholeRegion = 0,
-    DistrictGroupRural = 251,
-    DistrictGroupCities = 400,
-    DistrictGroupMunicipal = 500,
+    DistrictGroupRural = 251, // "Районы" in this filter
+    DistrictGroupCities = data::DistrictGroupCities,
+    DistrictGroupMunicipal = data::DistrictGroupMunicipal,
     DistrictGroupRegional = 600,
 };
 
@@ -88,8 +90,7 @@ class SetEditor
 {
 public:
     SetEditor() = default;
-    SetEditor(QList<SetCandidate> candidates, const QHash<int, QString> &districtNames,
-              const QHash<int, QString> &kindNames);
+    SetEditor(QList<SetCandidate> candidates, const data::ReferenceNames &names);
 
     const QList<SetCandidate> &candidates() const { return m_candidates; }
     const QList<SetDistrictChoice> &districts() const { return m_districts; }
@@ -139,8 +140,7 @@ private:
 struct SetCandidates
 {
     QList<SetCandidate> candidates;
-    QHash<int, QString> districtNames;
-    QHash<int, QString> kindNames;
+    data::ReferenceNames names;
 };
 
 class InstitutionSets

@@ -13,6 +13,7 @@
 // the run with its error; what the user is told otherwise comes back in the outcome's messages.
 
 #include "analysis/ratings/Rating.h"
+#include "data/Codes.h"
 #include "runtime/core/Error.h"
 
 #include <QList>
@@ -47,7 +48,7 @@ struct RatingOutcome
 class RatingData
 {
 public:
-    static constexpr qint32 normsInstitution = 20000;
+    static constexpr qint32 normsInstitution = data::RegionTotalCode;
 
     // `progress` (optional) is told of each definition computed and may call the run off
     // between and during them: the run then fails with ErrorCode::Cancelled.

@@ -1,6 +1,7 @@
 #include "analysis/ratings/RatingOutput.h"
 
 #include "analysis/indicators/IndicatorNumbers.h"
+#include "runtime/text/FixedString.h"
 #include "shell/ExcelLauncher.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 namespace zemor::analysis {
 
 using namespace Qt::StringLiterals;
+using runtime::text::clipped;
 
 namespace {
 
@@ -23,7 +25,7 @@ constexpr std::array<RatingField, 10> tableFields{RatingField::Structure,
                                                   RatingField::Result3,
                                                   RatingField::Result4};
 
-QString trimmedEnd(const QString &text)
+QString clipped(const QString &text)
 {
     qsizetype end = text.size();
     while (end > 0 && text.at(end - 1).isSpace())
@@ -54,7 +56,7 @@ RankTableSource seriesSource(const RatingRun &run, const QList<double> &values, 
     RankTableSource source;
     source.year = run.year;
     source.districtCodes = run.indicator.perDistrict();
-    source.title = trimmedEnd(run.indicator.name) + u";"_s + name;
+    source.title = clipped(run.indicator.name) + u";"_s + name;
     source.subtitle = text;
     const auto members = membersByNumber(run);
     for (qsizetype i = 0; i < members.size(); ++i) {
@@ -90,28 +92,26 @@ QList<RatingColumn> RatingOutput::ratingColumns(const RatingRun &run)
             continue;
         if (tables == maxTableColumns)
             break;
-        columns.append({trimmedEnd(row.name.left(50)), 50, tableFields[size_t(tables)]});
+        columns.append({clipped(row.name.left(50)), 50, tableFields[size_t(tables)]});
         ++tables;
     }
     return columns;
 }
 
 QList<MemberColumn> RatingOutput::memberColumns(const RatingRun &run,
-                                                const QHash<int, QString> &districtNames)
+                                                const data::ReferenceNames &districtNames)
 {
     QList<MemberColumn> columns;
     if (run.indicator.perDistrict()) {
-        const std::map<int, QString> sorted(districtNames.keyValueBegin(),
-                                            districtNames.keyValueEnd());
-        for (const auto &[code, name] : sorted)
-            if (code >= 1 && code <= RatingRun::lastDistrictCode)
-                columns.append({trimmedEnd(name.left(20)), 20, code});
+        for (int code = 1; code <= RatingRun::lastDistrictCode; ++code)
+            if (districtNames.hasDistrict(code))
+                columns.append({clipped(districtNames.district(code).left(20)), 20, code});
         return columns;
     }
     const auto members = membersByNumber(run);
     const bool narrow = members.size() >= wideMembers;
     for (const RatingMember *member : members)
-        columns.append({trimmedEnd(member->name.left(narrow ? 20 : 30)), narrow ? 20 : 35,
+        columns.append({clipped(member->name.left(narrow ? 20 : 30)), narrow ? 20 : 35,
                         run.columnOf(*member)});
     return columns;
 }
@@ -300,8 +300,8 @@ bool RatingWorkbooks::exportTab(const RatingRun &run, const QList<RatingRow> &ro
 {
     if (excel.launch(templateName(tab)) == 0)
         return false;
-    excel.pokeText(
-        2, 1, trimmedEnd(run.indicator.name) + u" за "_s + QString::number(run.year) + u" год"_s);
+    excel.pokeText(2, 1,
+                   clipped(run.indicator.name) + u" за "_s + QString::number(run.year) + u" год"_s);
     const auto members = membersByNumber(run);
     const int n = int(members.size());
     const auto fontCommands = [&](int r) {
@@ -328,7 +328,7 @@ bool RatingWorkbooks::exportTab(const RatingRun &run, const QList<RatingRow> &ro
         excel.pokeText(9, 4, u"Норма"_s);
     }
     for (int m = 0; m < n; ++m)
-        excel.pokeText(9, firstMember + m, trimmedEnd(members[m]->name));
+        excel.pokeText(9, firstMember + m, clipped(members[m]->name));
     int r = 9;
     if (tab == 2) {
         for (const GoalRow &goal : run.goals) {

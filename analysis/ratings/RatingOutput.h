@@ -12,6 +12,7 @@
 
 #include "analysis/common/RankTable.h"
 #include "analysis/ratings/Rating.h"
+#include "data/ReferenceNames.h"
 
 #include <QHash>
 #include <QList>
@@ -73,7 +74,7 @@ struct RatingOutput
     // characters of the name; fewer: 35 wide, 30 characters); per district one column per
     // district 1..26 of `districtNames` in code order.
     static QList<MemberColumn> memberColumns(const RatingRun &run,
-                                             const QHash<int, QString> &districtNames);
+                                             const data::ReferenceNames &districtNames);
     static double fieldValue(const RatingRow &row, RatingField field);
 
     // A click on the header of column `column` (1-based) sorts ascending by its field, for

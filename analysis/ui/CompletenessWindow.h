@@ -65,7 +65,7 @@ private:
     runtime::ui::WindowPrompter m_prompter; // the boxes this window asks
     shell::ui::Services m_services;
     CompletenessCount m_count;
-    CompletenessNames m_names;
+    data::ReferenceNames m_names;
     CompletenessTable m_table;
     bool m_counted = false;
     const int m_year; // the reporting year at opening: every count and print is of it

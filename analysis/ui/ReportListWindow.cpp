@@ -255,8 +255,7 @@ void ReportListWindow::showForm()
         m_to->setValue(m_list.to());
     }
     m_fromEdited = m_toEdited = false;
-    const auto format = runtime::ui::ListFormat::parse(ReportList::listFormat(form.periodKind));
-    m_binding->setFormat(format.value_or(runtime::ui::ListFormat()));
+    m_binding->setFormat(runtime::ui::formatOf(ReportList::listFormat(form.periodKind)));
 }
 
 void ReportListWindow::showChoices()
@@ -417,7 +416,9 @@ bool ReportListWindow::crossSection()
     call.title = marks.title;
     const int district = m_list.districtFilter();
     call.districtFilter =
-        district == districtGroupDistricts || district == districtGroupCities ? 0 : district;
+        district == data::DistrictGroupDistricts || district == data::DistrictGroupCities
+            ? 0
+            : district;
     call.from = m_list.from();
     call.to = m_list.to();
     for (const SelectedReport &report : marks.selection)

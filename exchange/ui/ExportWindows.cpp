@@ -1,7 +1,7 @@
 #include "exchange/ui/ExportWindows.h"
 
+#include "data/ReferenceNames.h"
 #include "data/records/NameProgRecord.h"
-#include "exchange/ExchangeNames.h"
 #include "runtime/core/Prompter.h"
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/ProgressWindow.h"
@@ -244,15 +244,18 @@ void ExportFormsWindow::showNames()
         m_institution->setText(QStringLiteral("Все ЛПУ"));
         return;
     }
-    ExchangeNames names(m_context);
-    const auto district = names.district(m_scope.district);
-    bool found = district && district->has_value();
+    const auto names =
+        data::ReferenceNames::read(m_context, m_scope.kind == ExportScope::Kind::Institution
+                                                  ? data::ReferenceNames::DistrictsAndInstitutions
+                                                  : data::ReferenceNames::Districts);
+    bool found = names && names->hasDistrict(m_scope.district);
     if (found)
-        m_district->setText(district->value().trimmed());
+        m_district->setText(names->district(m_scope.district));
     if (m_scope.kind == ExportScope::Kind::Institution) {
-        const auto institution = names.institution(m_scope.institution);
-        if (institution && institution->has_value())
-            m_institution->setText(institution->value().name.trimmed());
+        const data::ReferenceInstitution *institution =
+            names ? names->institution(m_scope.institution) : nullptr;
+        if (institution)
+            m_institution->setText(institution->name);
         else
             found = false;
     }

@@ -26,9 +26,9 @@ using namespace Qt::StringLiterals;
 using zemor::analysis::Completeness;
 using zemor::analysis::CompletenessCount;
 using zemor::analysis::CompletenessMode;
-using zemor::analysis::CompletenessNames;
 using zemor::analysis::CompletenessTable;
 using zemor::analysis::CountedReport;
+using zemor::data::ReferenceNames;
 
 namespace {
 
@@ -61,7 +61,7 @@ CompletenessTable count(int year, qint32 from, qint32 to, CompletenessMode mode,
     if (troubles)
         *troubles = counted->troubles;
     const auto names = Completeness::readNames();
-    return Completeness::buildTable(*counted, mode, names ? *names : CompletenessNames());
+    return Completeness::buildTable(*counted, mode, names ? *names : ReferenceNames());
 }
 
 } // namespace
@@ -199,7 +199,7 @@ void TestCompleteness::thirtyColumnsAndLargeCounts()
     for (int i = 0; i < 40000; ++i)
         counted.reports.append({1000 + i, 0, 2, 5});
     const CompletenessTable table =
-        Completeness::buildTable(counted, CompletenessMode::ByDistrict, CompletenessNames());
+        Completeness::buildTable(counted, CompletenessMode::ByDistrict, ReferenceNames());
     QCOMPARE(table.columns.size(), 30);
     QCOMPARE(table.columns.first().code, 0);
     QCOMPARE(table.columns.last().code, 29);

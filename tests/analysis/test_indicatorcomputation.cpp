@@ -21,6 +21,8 @@ using namespace zemor;
 using namespace zemor::analysis;
 using namespace zemor::test;
 using namespace Qt::StringLiterals;
+using zemor::data::ReferenceInstitution;
+using zemor::data::ReferenceNames;
 
 namespace {
 
@@ -175,9 +177,10 @@ private Q_SLOTS:
         QVERIFY(run);
         QCOMPARE(slotOf(run->years[0], 1),
                  u"11:10 12:5 21:7 123:7 1021:200 1101:100 2011:1000 20000:1379"_s);
-        PlaceNames names;
+        QList<ReferenceInstitution> institutions;
         for (const int code : {11, 12, 21, 123, 1021, 1101, 2011})
-            names.institutions.insert(code, {u"ЛПУ %1"_s.arg(code), 1, 1});
+            institutions.append({code, u"ЛПУ %1"_s.arg(code), 1, 1});
+        const ReferenceNames names({}, {}, institutions);
         ColumnPictures pictures;
         pictures.pictures.fill(u"@n_9"_s);
         const IndicatorDisplay display = buildIndicatorDisplay(*run, pictures, names);
@@ -654,9 +657,7 @@ private Q_SLOTS:
         QVERIFY(m_fx->cells({term(62, 1, 0, 1, 1)}));
         const auto run = runWith(definition(), request(IndicatorLayout::ByInstitution, 1));
         QVERIFY(run);
-        PlaceNames names;
-        names.districts = {{1, u"Первый   "_s}};
-        names.institutions = {{11, {u"Больница"_s, 1, 2}}};
+        const ReferenceNames names({{1, u"Первый   "_s}}, {}, {{11, u"Больница"_s, 1, 2}});
         ColumnPictures pictures;
         pictures.pictures.fill(u"@n_9"_s);
         const IndicatorDisplay display = buildIndicatorDisplay(*run, pictures, names);

@@ -36,7 +36,8 @@ SetEditor editor()
 {
     return SetEditor({candidate(1, 5, 1, 1), candidate(2, 5, 2, 2), candidate(3, 7, 1, 2),
                       candidate(4, 150, 2, 1, 1), candidate(5, 9, 2, 1, 3)},
-                     {{5, u"Пятый"_s}, {7, u"Седьмой"_s}}, {{1, u"Больница"_s}, {2, u"ФАП"_s}});
+                     zemor::data::ReferenceNames({{5, u"Пятый"_s}, {7, u"Седьмой"_s}},
+                                                 {{1, u"Больница"_s}, {2, u"ФАП"_s}}));
 }
 
 QList<qint32> marked(const SetEditor &e)

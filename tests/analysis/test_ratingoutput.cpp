@@ -104,7 +104,8 @@ private Q_SLOTS:
     {
         const RatingRun run = makeRun(2, {1}, 1);
         const auto columns = RatingOutput::memberColumns(
-            run, {{2, u"Второй"_s}, {1, u"Первый"_s}, {101, u"Город"_s}});
+            run,
+            zemor::data::ReferenceNames({{2, u"Второй"_s}, {1, u"Первый"_s}, {101, u"Город"_s}}));
         QCOMPARE(columns.size(), 2);
         QCOMPARE(columns[0].title, u"Первый"_s);
         QCOMPARE(columns[1].column, 2);

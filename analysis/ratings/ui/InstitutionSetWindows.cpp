@@ -103,7 +103,7 @@ InstitutionSetListWindow::InstitutionSetListWindow(data::DataContext &context,
                                                    shell::ui::Services services,
                                                    SetCandidates candidates, QWidget *parent)
     : QDialog(parent), m_context(context), m_services(std::move(services)), m_sets(context),
-      m_editor(std::move(candidates.candidates), candidates.districtNames, candidates.kindNames)
+      m_editor(std::move(candidates.candidates), candidates.names)
 {
     setObjectName(u"P9$SCRL"_s);
     setWindowTitle(u"Список ЛПУ"_s);

@@ -56,18 +56,11 @@ constexpr int goalLeading = 2;  // code, name
 // the axis and the mark's value at the right.
 constexpr double chartLeft = 12, chartTop = 14, chartRight = 48, chartBottom = 16;
 
-ListFormat parsedFormat(const QString &text)
-{
-    auto format = ListFormat::parse(text);
-    Q_ASSERT_X(format, "RatingOutputWindow", "a list format of the window does not parse");
-    return format ? *format : ListFormat();
-}
-
 // A column like `pattern`'s only one, headed `heading` (a heading from data may hold any
 // character).
 ListColumn headedColumn(const QString &pattern, const QString &heading, int width = 0)
 {
-    ListColumn column = parsedFormat(pattern).column(0);
+    ListColumn column = runtime::ui::formatOf(pattern).column(0);
     column.heading = heading;
     column.hasHeading = true;
     if (width > 0)
@@ -105,7 +98,7 @@ bool setPicture(QPushButton *button, const QString &file)
 
 } // namespace
 
-RatingOutputWindow::RatingOutputWindow(RatingRun run, const QHash<int, QString> &districtNames,
+RatingOutputWindow::RatingOutputWindow(RatingRun run, const data::ReferenceNames &districtNames,
                                        shell::ui::Services services, OpenRankTable openRankTable,
                                        QWidget *parent)
     : QDialog(parent), m_run(std::move(run)), m_services(std::move(services)),
@@ -166,7 +159,7 @@ QWidget *RatingOutputWindow::buildRatingTab()
     layout->addWidget(m_views[0], 1);
 
     const QList<RatingColumn> columns = RatingOutput::ratingColumns(m_run);
-    ListFormat format = parsedFormat(ratingFormat);
+    ListFormat format = runtime::ui::formatOf(ratingFormat);
     for (qsizetype i = 3; i < columns.size(); ++i)
         format.append(headedColumn(tableColumnFormat, columns[i].title, columns[i].width));
     m_models[0] = new runtime::ui::QueueModel(int(columns.size()), this);
@@ -229,7 +222,7 @@ QWidget *RatingOutputWindow::buildLineTab(int tab)
     fields->addStretch(1);
     layout->addLayout(fields);
 
-    ListFormat format = parsedFormat(goals ? goalFormat : valueFormat);
+    ListFormat format = runtime::ui::formatOf(goals ? goalFormat : valueFormat);
     const bool narrow =
         m_run.indicator.perDistrict() || m_run.members.size() >= RatingOutput::wideMembers;
     for (const MemberColumn &member : std::as_const(m_members))
@@ -237,7 +230,7 @@ QWidget *RatingOutputWindow::buildLineTab(int tab)
                                    member.width));
     const bool directionColumn = !goals && m_run.indicator.perDistrict();
     if (directionColumn)
-        format.append(parsedFormat(directionFormat));
+        format.append(runtime::ui::formatOf(directionFormat));
     const int fields_ =
         (goals ? goalLeading : valueLeading) + int(m_members.size()) + (directionColumn ? 1 : 0);
     m_models[size_t(k)] = new runtime::ui::QueueModel(fields_, this);

@@ -61,7 +61,7 @@ public:
     static QString title() { return QStringLiteral("Оценка качества работы ЛПУ"); }
 
     // `districtNames` titles the member columns of a per-district indicator.
-    RatingOutputWindow(RatingRun run, const QHash<int, QString> &districtNames,
+    RatingOutputWindow(RatingRun run, const data::ReferenceNames &districtNames,
                        shell::ui::Services services, OpenRankTable openRankTable,
                        QWidget *parent = nullptr);
 

@@ -95,10 +95,7 @@ RatingWindow::RatingWindow(data::DataContext &context, shell::ui::Services servi
     auto *view = createControl<QTableView>(this, u"?LIST1"_s);
     layout->addWidget(view, 1);
     m_model = new runtime::ui::QueueModel(4, this);
-    const auto format = runtime::ui::ListFormat::parse(listFormat);
-    Q_ASSERT(format);
-    m_binding =
-        new runtime::ui::ListBinding(view, m_model, format.value_or(runtime::ui::ListFormat()));
+    m_binding = runtime::ui::bindList(view, m_model, listFormat);
     m_binding->setDoubleClickAction(runtime::ui::ListBinding::DoubleClick::Choose);
 
     auto *types = createControl<QGroupBox>(this, u"?TIP_RASH_QI:2"_s, u"Тип расчета индикаторов"_s);
@@ -182,7 +179,7 @@ std::optional<RatingRun> RatingWindow::compute()
             fail(names.error());
             return std::nullopt;
         }
-        m_districtNames = names->districts;
+        m_districtNames = *names;
         m_districtNamesRead = true;
     }
     return std::move(outcome->run);

@@ -72,7 +72,7 @@ private:
     shell::ui::Services m_services;
     OpenRankTable m_openRankTable;
     QList<RatingIndicator> m_indicators;
-    QHash<int, QString> m_districtNames;
+    data::ReferenceNames m_districtNames;
     bool m_districtNamesRead = false;
 
     QSpinBox *m_year = nullptr;

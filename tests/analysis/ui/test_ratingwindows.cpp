@@ -170,7 +170,7 @@ class TestRatingWindows : public QObject
         auto run = first->compute();
         if (!run)
             return nullptr;
-        QHash<int, QString> districts{{1, u"район 1"_s}, {2, u"район 2"_s}};
+        const zemor::data::ReferenceNames districts({{1, u"район 1"_s}, {2, u"район 2"_s}});
         return std::make_unique<RatingOutputWindow>(std::move(*run), districts, services(),
                                                     recorder());
     }
