@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTableView>
@@ -403,12 +404,25 @@ bool ListBinding::eventFilter(QObject *watched, QEvent *event)
         const bool plain =
             !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
         const bool editable = m_view->currentIndex().flags() & Qt::ItemIsEditable;
+        const bool typing = !m_typed.isEmpty() && m_typedTimer.isValid() &&
+                            m_typedTimer.elapsed() < QApplication::keyboardInputInterval();
+        // Space marks the current line (or cell) where a click marks it; within text typed in
+        // quick succession it is a character of the text looked for.
+        const bool marks = m_doubleClick == DoubleClick::ToggleMark ||
+                           isSignalConnected(QMetaMethod::fromSignal(&ListBinding::spacePressed));
+        if (key->key() == Qt::Key_Space && plain && !editable && !typing && marks &&
+            m_view->currentIndex().isValid()) {
+            const QModelIndex current = m_view->currentIndex();
+            if (m_doubleClick == DoubleClick::ToggleMark)
+                activateRow(current.row());
+            Q_EMIT spacePressed(current);
+            return true;
+        }
         if (plain && !editable && !typed.isEmpty() && typed.at(0).isPrint() &&
             m_format.locatorColumn() >= 0) {
             // Characters typed in quick succession extend the text, which is then looked for
             // from the current line on.
-            const bool extend = !m_typed.isEmpty() && m_typedTimer.isValid() &&
-                                m_typedTimer.elapsed() < QApplication::keyboardInputInterval();
+            const bool extend = typing;
             m_typed = extend ? m_typed + typed : typed;
             m_typedTimer.restart();
             if (extend)

@@ -16,7 +16,9 @@
 // - a double click on a line toggles its mark (the model's mark column shows "o") or chooses
 //   the line, as the caller sets; Enter chooses the current line when choosing is on; lists that
 //   mark by a click (setClickMarks) toggle the mark with a single left click instead, and the
-//   double click that a click begins toggles it once, not twice;
+//   double click that a click begins toggles it once, not twice; Space toggles the mark of the
+//   current line where a double click does, and is told (spacePressed) to whoever marks by a
+//   double click of their own;
 // - with heading sorting on, a double click on a heading sorts by that column, ascending the
 //   first time and then alternately descending and ascending; the current line stays current;
 // - typed text over the list moves to the next line whose locator ('?') column begins with it
@@ -112,6 +114,8 @@ Q_SIGNALS:
     void markToggled(int row, bool marked);
     void sortedByHeading(int column, Qt::SortOrder order);
     void inputRefused(int row, int column, const QString &message);
+    // Space on the current cell of a list that is not being typed in.
+    void spacePressed(const QModelIndex &current);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

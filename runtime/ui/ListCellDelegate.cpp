@@ -157,8 +157,18 @@ QString ListCellDelegate::cellText(int column, const QVariant &value) const
 Result<QVariant> ListCellDelegate::readTyped(const ListColumn &column, QStringView typed,
                                              const QVariant &current)
 {
-    if (!column.picture)
-        return QVariant(typed.toString());
+    if (!column.picture) {
+        // A number shown without a picture is shown whole; what is typed over it is read whole.
+        if (!isDecimal(current))
+            return QVariant(typed.toString());
+        QString compact = typed.toString();
+        compact.remove(u' ').replace(u',', u'.');
+        auto d = Decimal::fromString(compact);
+        if (!d)
+            return fail(d.error().code, typed.toString(),
+                        QStringLiteral("Это не число: \"%1\"").arg(typed.toString()));
+        return QVariant::fromValue(*d);
+    }
     const Picture &picture = *column.picture;
     switch (picture.kind()) {
     case Picture::Kind::String:
@@ -290,7 +300,10 @@ QWidget *ListCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     auto *edit = new QLineEdit(parent);
     edit->setFrame(false);
     edit->setAlignment(alignmentOf(column->alignment));
-    if (column->picture)
+    // A text field holds what its picture keeps. A number, date or time field takes whatever is
+    // typed: a digit beyond the picture is refused with the rest of the text when the edit is
+    // accepted, never dropped while it is typed.
+    if (column->picture && column->picture->kind() == Picture::Kind::String)
         edit->setMaxLength(column->picture->width());
     edit->setProperty(editedIndexProperty, QVariant::fromValue(QPersistentModelIndex(index)));
     return edit;
@@ -316,8 +329,6 @@ void ListCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) 
         return;
     }
     const QString text = editText(*column, index.data(QueueModel::ValueRole));
-    if (text.size() > edit->maxLength())
-        edit->setMaxLength(int(text.size()));
     edit->setText(text);
     edit->setProperty(shownTextProperty, text);
     edit->selectAll();

@@ -9,9 +9,11 @@
 // time pictures keep them in a left-aligned column, where the picture's own right alignment is
 // what lines the numbers up, and lose them elsewhere. An empty value shows as an empty cell.
 //
-// Editing (for fields the model makes editable): the edit field is put over the cell, holds at
-// most the picture's width in characters and is read back through the picture: numbers become
-// Decimals (or integers, where the field held an integer), dates day numbers, times QTime.
+// Editing (for fields the model makes editable): the edit field is put over the cell and is read
+// back through the picture: numbers become Decimals (or integers, where the field held an
+// integer), dates day numbers, times QTime; a Decimal in a column without a picture is read
+// whole. A text field holds at most its picture's width; a number field takes whatever is typed,
+// so that a digit beyond the picture is refused with the value, never dropped as it is typed.
 // A number too wide for its picture is given to the field whole, never as its row of '#'.
 // A field whose text was left as it was given stores nothing, so the value keeps every digit
 // the picture does not show. Typed text that the picture refuses is not stored: Enter and Tab

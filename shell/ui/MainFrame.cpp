@@ -8,6 +8,7 @@
 #include "runtime/ini/IniFile.h"
 #include "runtime/report/ProgramPrinter.h"
 #include "runtime/ui/Controls.h"
+#include "runtime/ui/WindowParts.h"
 #include "runtime/ui/WindowPlacement.h"
 #include "shell/AppState.h"
 #include "shell/SettingsEditor.h"
@@ -196,7 +197,7 @@ void MainFrame::buildToolBar()
     };
     for (const Button &b : table) {
         const QString procedure = QString::fromUtf16(b.procedure);
-        auto *button = createControl<QPushButton>(buttons, QString::fromUtf16(b.equate),
+        auto *button = runtime::ui::commandButton(buttons, QString::fromUtf16(b.equate),
                                                   QString::fromUtf16(b.text));
         button->setEnabled(m_procedures.contains(procedure));
         const bool ownWindow = b.ownWindow;

@@ -125,11 +125,15 @@ void TestReportTablePrint::wholeReport()
     QVERIFY(all.contains(u"2. Компьютерные томографы -   -"_s));
 
     // 30 values: the 26th to 30th on a continuation line, under their own headings; column 10
-    // has no description, and value 9 still stands under its number.
+    // has no description: its heading is its number, between those of columns 9 and 11, and its
+    // value 13.6 prints whole, not rounded to a picture of whole numbers.
     QVERIFY(all.contains(u"Знач. 30"_s));
     QVERIFY(all.contains(u"45.1"_s)); // value 30
     QVERIFY(!all.contains(u"Знач. 9"_s));
-    QVERIFY(all.contains(u"14"_s)); // value 9 under "@n_12"
+    const qsizetype ninth = all.indexOf(u"Знач. 8"_s);
+    QVERIFY(ninth >= 0);
+    QCOMPARE(all.mid(ninth, 3), (QStringList{u"Знач. 8"_s, u"10"_s, u"Знач. 10"_s}));
+    QVERIFY(all.contains(u"13.6"_s));
 
     // 80 rows: the second page opens with the column numbers.
     const QStringList second = pages.pages.at(1).texts();

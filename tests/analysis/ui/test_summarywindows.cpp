@@ -592,6 +592,42 @@ private Q_SLOTS:
         QTRY_VERIFY(!frameAlive);
         QVERIFY(!listAlive);
     }
+
+    // From the keyboard alone: Tab to "OK" and Enter reloads the report list; Enter in the
+    // year or period fields of the completeness window counts, as its "OK" does.
+    void enterPressesTheButtons()
+    {
+        Run run(&m_desktop, m_dir.filePath(u"enter.pdf"_s));
+        std::unique_ptr<ReportListWindow> list(openList(run));
+        QVERIFY(list);
+        list->show();
+        list->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(list.get()));
+        const qsizetype opened = list->list().entries().size(); // the newest month
+        auto *from = findControl<QSpinBox>(list.get(), u"?MES1");
+        from->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(from, u"1"_s);
+        auto *ok = findControl<QPushButton>(list.get(), u"?OK");
+        for (int i = 0; i < 40 && QApplication::focusWidget() != ok; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), ok);
+        QTest::keyClick(ok, Qt::Key_Return);
+        QVERIFY(list->list().entries().size() > opened);
+
+        for (const QString &field : {u"?GLOBYEAR"_s, u"?MES_"_s}) {
+            QPointer<QWidget> shown = CompletenessWindow::run(run.context, run.services(), true);
+            auto *window = qobject_cast<CompletenessWindow *>(shown.data());
+            QVERIFY(window);
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            QVERIFY(window->table().rows.isEmpty());
+            auto *widget = findControl<QWidget>(window, field);
+            widget->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(widget, Qt::Key_Return);
+            QVERIFY2(!window->table().rows.isEmpty(), qPrintable(field));
+            window->close();
+        }
+    }
 };
 
 QTEST_MAIN(TestSummaryWindows)

@@ -68,6 +68,9 @@ private Q_SLOTS:
     void cellText();
     void doubleClickTogglesMark();
     void clickTogglesMark();
+    void spaceMarksTheCurrentLine_data();
+    void spaceMarksTheCurrentLine();
+    void spaceMarksACellOfItsOwnList();
     void doubleClickAndEnterChoose();
     void headingDoubleClickSorts();
     void typingFindsLocatorLine();
@@ -204,6 +207,67 @@ void ListBindingTest::clickTogglesMark()
     QTest::keyClick(&view, Qt::Key_Down);
     QCOMPARE(model.markedRows(), (QList<int>{0, 1}));
     QCOMPARE(toggled.size(), 3);
+}
+
+void ListBindingTest::spaceMarksTheCurrentLine_data()
+{
+    QTest::addColumn<int>("action"); // ListBinding::DoubleClick
+    QTest::addColumn<bool>("clickMarks");
+    QTest::addColumn<bool>("marks");
+    QTest::newRow("double click marks")
+        << int(ListBinding::DoubleClick::ToggleMark) << false << true;
+    QTest::newRow("click marks") << int(ListBinding::DoubleClick::ToggleMark) << true << true;
+    QTest::newRow("double click chooses")
+        << int(ListBinding::DoubleClick::Choose) << false << false;
+}
+
+void ListBindingTest::spaceMarksTheCurrentLine()
+{
+    // Where a click marks a line, Space marks the current one, from the keyboard alone; a list
+    // whose double click chooses is not chosen from by Space.
+    QFETCH(int, action);
+    QFETCH(bool, clickMarks);
+    QFETCH(bool, marks);
+    QTableView view;
+    QueueModel model(5);
+    fillMembers(model);
+    ListBinding binding(&view, &model, format(membersFormat));
+    binding.setDoubleClickAction(ListBinding::DoubleClick(action));
+    binding.setClickMarks(clickMarks);
+    view.resize(600, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QSignalSpy chosen(&binding, &ListBinding::chosen);
+    binding.selectRow(0);
+    QTest::keyClick(&view, Qt::Key_Down);
+    QTest::keyClick(&view, Qt::Key_Down);
+    QTest::keyClick(&view, Qt::Key_Space);
+    QCOMPARE(model.markedRows(), marks ? (QList<int>{1, 2}) : QList<int>{1});
+    QCOMPARE(binding.cellText(2, 2), marks ? u"o"_s : QString());
+    QTest::keyClick(&view, Qt::Key_Up);
+    QTest::keyClick(&view, Qt::Key_Space);
+    QCOMPARE(model.markedRows(), marks ? QList<int>{2} : QList<int>{1});
+    QCOMPARE(chosen.size(), 0);
+}
+
+void ListBindingTest::spaceMarksACellOfItsOwnList()
+{
+    // A list that marks by a double click of its own (a cell of a grid) is told of Space on the
+    // current cell.
+    QTableView view;
+    QueueModel model(5);
+    fillMembers(model);
+    ListBinding binding(&view, &model, format(membersFormat));
+    binding.setCellSelection(true);
+    view.resize(600, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QSignalSpy space(&binding, &ListBinding::spacePressed);
+    view.setCurrentIndex(model.index(1, 3));
+    QTest::keyClick(&view, Qt::Key_Space);
+    QCOMPARE(space.size(), 1);
+    QCOMPARE(space.at(0).at(0).toModelIndex(), model.index(1, 3));
+    QCOMPARE(model.markedRows(), QList<int>{1}); // the list itself marks nothing
 }
 
 void ListBindingTest::doubleClickAndEnterChoose()
