@@ -111,6 +111,10 @@ private Q_SLOTS:
         QCOMPARE(findControl<QSpinBox>(list.get(), u"?MES2")->value(), 12);
         QVERIFY(findControl<QPushButton>(list.get(), u"?POKAS")->isEnabled());
         QVERIFY(findControl<QPushButton>(list.get(), u"?RASRES1")->isEnabled());
+        // The form's field shows its code, however long the name beside it.
+        auto *form = findControl<QLineEdit>(list.get(), u"?FORCOD");
+        QVERIFY(form->text().startsWith(u"51 "_s));
+        QCOMPARE(form->cursorPosition(), 0);
 
         findControl<QSpinBox>(list.get(), u"?MES1")->setValue(1);
         findControl<QSpinBox>(list.get(), u"?MES2")->setValue(3);

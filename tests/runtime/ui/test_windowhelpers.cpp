@@ -1,20 +1,24 @@
 #include "runtime/ini/IniFile.h"
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/DrawingSurface.h"
+#include "runtime/ui/QtTranslation.h"
 #include "runtime/ui/WindowParts.h"
 #include "runtime/ui/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 using zemor::runtime::ini::IniFile;
 using zemor::runtime::ui::commandButton;
@@ -40,6 +44,7 @@ private Q_SLOTS:
     void fitted_data();
     void fitted();
     void drawingSurface();
+    void qtSpeaksRussian();
 
 private:
     QString iniPath(const QTemporaryDir &dir) const
@@ -257,6 +262,30 @@ void WindowHelpersTest::drawingSurface()
     QVERIFY(surface.items().isEmpty());
     QCOMPARE(colorAt(QPoint(20, 15)), paper);
     QCOMPARE(colorAt(QPoint(50, 40)), paper);
+}
+
+// Qt's own buttons speak Russian where Qt's translation is installed; without it they stay
+// English and nothing fails.
+void WindowHelpersTest::qtSpeaksRussian()
+{
+    const auto cancelText = [] {
+        QDialogButtonBox box(QDialogButtonBox::Cancel);
+        return box.button(QDialogButtonBox::Cancel)->text().remove(u'&');
+    };
+    QCOMPARE(cancelText(), u"Cancel"_s);
+
+    QTemporaryDir empty;
+    QCOMPARE(zemor::runtime::ui::installQtTranslation(empty.path()), nullptr);
+    QCOMPARE(cancelText(), u"Cancel"_s);
+
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFile::exists(folder + u"/qtbase_ru.qm"_s))
+        QSKIP("Qt's translations are not installed");
+    QTranslator *installed = zemor::runtime::ui::installQtTranslation();
+    QVERIFY(installed);
+    QCOMPARE(cancelText(), u"Отмена"_s);
+    QCoreApplication::removeTranslator(installed);
+    delete installed;
 }
 
 QTEST_MAIN(WindowHelpersTest)
