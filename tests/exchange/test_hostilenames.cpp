@@ -231,11 +231,20 @@ void TestHostileNames::listedNamesAreJoinedAsOneName()
     QVERIFY(QDir().mkpath(folder + u"/sub"_qs));
     QVERIFY(QDir().mkpath(root.filePath(u"outside"_qs)));
     QVERIFY(QDir().mkpath(folder + u"/W0007"_qs));
-    // Where the odd names would lead when read as paths.
-    for (const QString &bait : {root.filePath(u"outside/u501"_qs), folder + u"/sub/u501"_qs,
-                                folder + u"/W0007/03"_qs})
-        QVERIFY(plant(QFileInfo(bait + ending).absolutePath(),
-                      QFile::encodeName(QFileInfo(bait + ending).fileName()), "bait"));
+    // Where the odd names would lead when read as paths: files the load would take.
+    QByteArray bait = "bait";
+    if (load == Load::Exchange || load == Load::OldFormat) {
+        const QString made = root.filePath(u"bait.dat"_qs);
+        QVERIFY(
+            writeExchange(made, reportRecord(ctx, 9004),
+                          load == Load::Exchange ? ExchangeFormat::Current : ExchangeFormat::Old));
+        bait = test::readBytes(made);
+        QVERIFY(QFile::remove(made));
+    }
+    for (const QString &at :
+         {root.filePath(u"outside/u501"_qs), folder + u"/sub/u501"_qs, folder + u"/W0007/03"_qs})
+        QVERIFY(plant(QFileInfo(at + ending).absolutePath(),
+                      QFile::encodeName(QFileInfo(at + ending).fileName()), bait));
     // The exchange scan keeps only files with records in them.
     QByteArray content;
     if (load == Load::Exchange) {
@@ -260,7 +269,7 @@ void TestHostileNames::listedNamesAreJoinedAsOneName()
         QCOMPARE(runtime::fs::folderOf(path), folder);
         QVERIFY2(runtime::fs::entryNameFault(path.mid(folder.size() + 1)).isEmpty(),
                  qPrintable(path));
-        QVERIFY2(read(path) != "bait", qPrintable(path));
+        QVERIFY2(read(path) != bait, qPrintable(path));
     }
     runtime::fs::removeTree(root.path()); // by the system's bytes, as the names were made
 }
@@ -326,9 +335,9 @@ void TestHostileNames::xmlMoveStaysInItsFolder()
     QTemporaryDir root;
     const QString folder = root.filePath(u"in"_qs);
     QVERIFY(QDir().mkpath(folder));
-    for (const QString &text : {uR"(..\..\outside\thesis)"_qs, u"../outside/thesis"_qs,
-                                u"/tmp/thesis"_qs, uR"(C:\thesis)"_qs, u"a\tb\nc"_qs, u".."_qs,
-                                u"thesis   "_qs}) {
+    for (const QString &text :
+         {uR"(..\..\outside\thesis)"_qs, u"../outside/thesis"_qs, u"/tmp/thesis"_qs,
+          uR"(C:\thesis)"_qs, u"a\tb\nc"_qs, u".."_qs, u"thesis   "_qs}) {
         const QString name = Form62XmlImport::plainFileName(text) + u".xml"_qs;
         QVERIFY2(runtime::fs::entryNameFault(name).isEmpty(), qPrintable(name));
         const auto target = runtime::fs::resolveInside(folder, name);

@@ -365,8 +365,8 @@ void TestHostileFiles::clearingWorkFilesTakesOnlyOurOwn()
     writeFile(folder + u"/8.XLS"_s, "another ending");
 
     QVERIFY(removeOwnFiles(folder, u"*.XL"_s, [](const QString &name) { return name == u"7.XL"; }));
-    QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
-                                              QDir::Name);
+    QStringList left =
+        QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     QStringList expected = {u"2.XL"_s, u"3.XL"_s, u"4.XL"_s, u"5.XL"_s, u"7.XL"_s, u"8.XLS"_s};
     if (!given)
         expected.removeOne(u"5.XL"_s);
