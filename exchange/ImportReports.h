@@ -25,6 +25,7 @@
 // keeps their files where they are and stops the load.
 
 #include "data/ExchangeFile.h"
+#include "data/Period.h"
 #include "entry/ControlRun.h"
 #include "exchange/ExchangeReportSource.h"
 #include "runtime/core/Error.h"
@@ -210,7 +211,9 @@ public:
     {
         return QStringLiteral("Ошибки в формах! Продолжить загрузку?");
     }
-    static QString replaceQuestion(qint32 institution, qint64 form, qint32 period);
+    // Names the report's period as the lists do: a daily report's by its date.
+    static QString replaceQuestion(qint32 institution, qint64 form, qint32 period,
+                                   int kind = int(data::PeriodKind::Month));
     static QString keepOldText() { return QStringLiteral("УДАЛИТЕ СТАРЫЙ ОТЧЕТ "); }
     static QString inUseText() { return QStringLiteral("занят"); }
     static QString noInstitutionText() { return QStringLiteral("Вы не выбрали ЛПУ"); }
