@@ -175,16 +175,13 @@ Result<QList<DbfFile>> DbfImport::scan(const QString &dir)
     const auto listed = fs::list(dir, QStringLiteral("*.dBF"));
     if (!listed)
         return std::unexpected(listed.error());
-    const auto root = fs::resolve(dir);
-    if (!root)
-        return std::unexpected(root.error());
     QList<DbfFile> out;
     for (const fs::DirEntry &e : *listed) {
         if (e.isDir)
             continue;
         DbfFile f;
         f.name = e.name;
-        f.path = fs::join(*root, e.name);
+        f.path = e.path;
         std::tie(f.month, f.year) = monthAndYear(e.name);
         DbaseReader reader;
         const Opened opened = openEither(reader, f.path);

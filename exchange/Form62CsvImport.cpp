@@ -21,6 +21,12 @@ using runtime::Result;
 
 namespace {
 
+// The file of a listed entry: the path the listing gave, else its name as one entry of `folder`.
+runtime::Result<QString> pathOf(const QString &folder, const CsvFile &file)
+{
+    return file.path.isEmpty() ? runtime::fs::entryPath(folder, file.name) : file.path;
+}
+
 constexpr int valueCount = data::OtchetRecord::valueCount;
 // Rows past this position are never read from a table file.
 constexpr int lastReadableRow = 230;
@@ -242,6 +248,7 @@ Result<QList<CsvFile>> Form62CsvImport::scan(const QString &folder) const
             continue;
         CsvFile f;
         f.name = e.name.left(20);
+        f.path = e.path;
         bool ok = false;
         const int inst = e.name.left(3).toInt(&ok);
         f.institution = ok ? inst : 0;
@@ -500,8 +507,10 @@ CsvLoad Form62CsvImport::loadFiles(const QString &folder, QList<CsvFile> &files,
         } else if (!*found || file.institution == 0) {
             load.messages.append(file.name + QStringLiteral(": ") +
                                  unknownInstitutionText(file.name.left(3)));
+        } else if (const auto path = pathOf(folder, file); !path) {
+            load.messages.append(file.name + QStringLiteral(": ") + path.error().message);
         } else {
-            loadFile(runtime::fs::join(folder, file.name), file, *cat, (*found)->district, load);
+            loadFile(*path, file, *cat, (*found)->district, load);
         }
         if (progress)
             progress->step(i + 1, file.name);
@@ -518,7 +527,12 @@ CsvLoad Form62CsvImport::loadSummary(const QString &folder, CsvFile &file)
         return load;
     }
     QList<QByteArray> lines;
-    if (!readLines(runtime::fs::join(folder, file.name), file.name, lines, load))
+    const auto path = pathOf(folder, file);
+    if (!path) {
+        load.messages.append(file.name + QStringLiteral(": ") + path.error().message);
+        return load;
+    }
+    if (!readLines(*path, file.name, lines, load))
         return load;
     auto say = [&](const QString &message) {
         load.messages.append(file.name + QStringLiteral(": ") + message);

@@ -52,6 +52,7 @@ struct CsvFile
     qint32 institution = 0; // QP:CODUCH, from the name
     qint32 table = 0;       // QP:CODTABL, from the name
     qint32 errors = 0;      // QP:ERR: rows that could not be added
+    QString path;           // the file on disk, as the folder listed it (the name may be longer)
 };
 
 // The lines of a file's table, or why the file is not loaded.

@@ -544,7 +544,7 @@ void Form62XmlImport::moveFile(XmlLoadOutcome &out, const QString &path, const Q
         return;
     }
     // The name in the folder, as it is spelt there when a file of that name exists.
-    const auto target = fs::resolve(fs::join(*dir, name));
+    const auto target = fs::resolveInside(*dir, name);
     if (!target) {
         out.moveError = target.error().message;
         return;

@@ -45,6 +45,12 @@ auto entryKey(const ImportEntry &e)
     return std::tuple(e.form, e.period, e.institution);
 }
 
+// Why a listed name is no file the load takes: one whose name would read as a path.
+QString unusableNameText(const QString &name)
+{
+    return QStringLiteral("не загружается: ") + fs::entryNameFault(name);
+}
+
 } // namespace
 
 // What one load keeps from report to report: its control run, so that each form's rules are
@@ -172,18 +178,20 @@ Result<QString> ImportReports::folder(const QString &path)
 
 Result<ImportScan> ImportReports::scan(const QString &dir, bool summaryMode)
 {
-    const auto listed = fs::list(dir, QStringLiteral("*.dat"));
+    QStringList unusable; // names that are no single file name: never joined to the folder
+    const auto listed = fs::list(dir, QStringLiteral("*.dat"), &unusable);
     if (!listed)
         return std::unexpected(listed.error());
     ImportScan out;
+    for (const QString &name : std::as_const(unusable)) {
+        if (data::ExchangeFileName::isSummaryFile(name) == summaryMode)
+            out.refused.append(RefusedFile{name, unusableNameText(name)});
+    }
     QList<const fs::DirEntry *> files;
     for (const fs::DirEntry &e : *listed) {
         if (!e.isDir)
             files.append(&e);
     }
-    const Result<QString> root = fs::resolve(dir);
-    if (!root)
-        return std::unexpected(root.error());
 
     std::set<std::tuple<qint64, qint32, qint32>> seen;
     QHash<qint32, qsizetype> institutionAt;
@@ -192,7 +200,7 @@ Result<ImportScan> ImportReports::scan(const QString &dir, bool summaryMode)
         const QString name = files[i]->name;
         if (data::ExchangeFileName::isSummaryFile(name) != summaryMode)
             continue;
-        const QString path = fs::join(*root, name);
+        const QString path = files[i]->path;
         QByteArray stamp = exchangeFileStamp(path);
         const auto file = data::ExchangeFile::read(path);
         if (!file || file->isEmpty()) {
@@ -233,7 +241,7 @@ Result<ImportScan> ImportReports::scan(const QString &dir, bool summaryMode)
     }
     for (qsizetype i = 0; i < files.size(); ++i) {
         if (kept[i])
-            out.files.append(fs::join(*root, files[i]->name));
+            out.files.append(files[i]->path);
     }
     std::stable_sort(
         out.entries.begin(), out.entries.end(),
@@ -573,7 +581,8 @@ MoveOutcome ImportReports::moveFiles(const QStringList &files, const QSet<QStrin
         for (const QString &as : {name, secondName(name)}) {
             if (!dir)
                 break;
-            if (fs::renameFile(path, fs::join(*dir, as))) {
+            const auto target = fs::entryPath(*dir, as);
+            if (target && fs::renameFile(path, *target)) {
                 moved = true;
                 movedAs = as;
                 break;

@@ -42,9 +42,6 @@ Result<QList<OldFile>> OldFormatImport::files(const QString &dir)
     const auto listed = fs::list(dir, QStringLiteral("*.dat"));
     if (!listed)
         return std::unexpected(listed.error());
-    const auto root = fs::resolve(dir);
-    if (!root)
-        return std::unexpected(root.error());
     QList<OldFile> out;
     for (const fs::DirEntry &e : *listed) {
         if (e.isDir)
@@ -52,7 +49,7 @@ Result<QList<OldFile>> OldFormatImport::files(const QString &dir)
         const auto name = data::ExchangeFileName::parseOldFileName(e.name);
         if (!name)
             continue;
-        out.append(OldFile{name->formCode, name->period, {}, false, fs::join(*root, e.name)});
+        out.append(OldFile{name->formCode, name->period, {}, false, e.path});
     }
     std::stable_sort(out.begin(), out.end(),
                      [](const OldFile &a, const OldFile &b) { return a.form < b.form; });
