@@ -134,14 +134,17 @@ TableLayout tableLayout(const FormTable &table, const QList<FormColumn> &columns
 }
 
 // A value as its picture writes it, 0 as "   -". A value cell aligns the text itself and drops
-// the picture's blanks; a type-1 line keeps them after its " -".
+// the picture's blanks; a type-1 line keeps them after its " -", with at least one blank between
+// the dash and a value that fills its picture, so that "- 123456" never reads as -123456.
 QString valueText(const runtime::Decimal &value, const runtime::Picture &picture,
                   bool inCell = true)
 {
     if (value.isZero())
         return ReportTablePrint::zeroText();
     const QString text = picture.format(value);
-    return inCell ? text.trimmed() : text;
+    if (inCell)
+        return text.trimmed();
+    return text.startsWith(u' ') ? text : u' ' + text;
 }
 
 // A value cell's text: a column the catalogue does not describe prints its values whole (the

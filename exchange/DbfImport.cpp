@@ -395,7 +395,7 @@ void DbfImport::loadRows(const DbfFile &file, DbaseReader &reader, const Form &f
     const entry::BatchResult written =
         entry::ReportBatch::write(m_context, id, records, entry::BatchMode::Complete);
     if (written.state == entry::BatchResult::State::InUse) {
-        failed(QStringLiteral("отчет открыт для ввода, строки не загружены"));
+        failed(inUseText(m_target.institution));
         return;
     }
     if (written.state != entry::BatchResult::State::Loaded) {

@@ -50,22 +50,31 @@ bool isColumnNumbers(const QByteArray &line)
 }
 
 // Where a line leaves the quotes of its fields, read as splitFields() reads them: a quote opens
-// a field only as its first character, and two quotes inside one are a quote.
+// a field only as its first character, and two quotes inside one are a quote. A quoted field
+// ends with its closing quote: anything but ";" or the line's end after it (`"a"b`, `""x`, or
+// the opening quote of the next line's first field when a closing quote was left out) is a
+// misplaced quote.
 struct QuoteState
 {
     bool quoted = false;      // inside a quoted field
     bool fieldQuoted = false; // the current field began with a quote
     bool fieldEmpty = true;
+    bool closed = false;    // the last character was a closing quote
+    bool misplaced = false; // text followed a closing quote
 
     void follow(QByteArrayView text)
     {
         for (qsizetype i = 0; i < text.size(); ++i) {
             const char c = text[i];
+            if (closed && c != ';')
+                misplaced = true;
+            closed = false;
             if (quoted) {
                 if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
                     ++i;
                 } else if (c == '"') {
                     quoted = false;
+                    closed = true;
                     continue;
                 }
                 fieldEmpty = false;
@@ -78,6 +87,7 @@ struct QuoteState
                 fieldEmpty = false;
             }
         }
+        closed = false; // the line's end
     }
 };
 
@@ -304,6 +314,13 @@ CsvLines Form62CsvImport::tableLines(const QList<QByteArray> &physical)
             out.lines.append(line);
         }
         quotes.follow(line);
+        if (quotes.misplaced) {
+            out.refusal = QStringLiteral("в строке %1 кавычка поля закрыта не перед \";\" и не в "
+                                         "конце строки; файл не загружен")
+                              .arg(opened + 1);
+            out.lines.clear();
+            return out;
+        }
     }
     if (quotes.quoted)
         out.refusal = QStringLiteral("кавычка, открытая в строке %1, не закрыта до конца файла; "

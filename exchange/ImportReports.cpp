@@ -11,6 +11,7 @@
 #include "entry/ReportBatch.h"
 #include "exchange/ExchangeNames.h"
 #include "exchange/ExchangeReportSource.h"
+#include "exchange/SummaryOverlap.h"
 #include "runtime/core/Progress.h"
 #include "runtime/core/Prompter.h"
 #include "runtime/fs/Paths.h"
@@ -58,8 +59,9 @@ QString unusableNameText(const QString &name)
 class ImportReports::Session
 {
 public:
-    Session(data::DataContext &context, entry::RunReportSource &source)
-        : controls(context, source), batch(context)
+    Session(data::DataContext &context, entry::RunReportSource &source, runtime::Prompter &prompter,
+            int year)
+        : controls(context, source), batch(context), overlap(context, prompter, year)
     {
     }
 
@@ -78,6 +80,7 @@ public:
 
     entry::ControlRun controls;
     entry::ReportBatch batch;
+    SummaryOverlap overlap; // a district's summary beside its institutions' reports
 };
 
 void ImportOutcome::add(const ImportOutcome &other)
@@ -366,7 +369,7 @@ ImportOutcome ImportReports::load(QList<ImportEntry> &entries, const ImportInsti
     ImportOutcome out;
     runtime::NoProgress none;
     runtime::Progress &p = progress ? *progress : none;
-    Session session(m_context, m_source);
+    Session session(m_context, m_source, m_prompter, m_year);
     if (load(session, entries, institution, p, out))
         session.flush(out, p);
     return out;
@@ -433,6 +436,27 @@ bool ImportReports::load(Session &session, QList<ImportEntry> &entries,
             p.step(++done, name);
             continue;
         }
+        // A district's summary where its institutions' reports are (or the reverse) is asked
+        // about first, after what is queued is written.
+        const auto twice = session.overlap.question(e.form, e.period, found->second.first());
+        if (!twice) {
+            out.messages.append(notLoadedText(name, e, twice.error()));
+            out.notLoaded.insert(e.path);
+            p.step(++done, name);
+            continue;
+        }
+        if (!twice->isEmpty()) {
+            if (!session.flush(out, p))
+                return false;
+            if (!session.overlap.confirmed(*twice)) {
+                out.lines.append(ImportLine{e.period, e.form, e.formName, code, institution.name,
+                                            SummaryOverlap::declinedText(), e.kind});
+                out.notLoaded.insert(e.path);
+                p.step(++done, name);
+                continue;
+            }
+        }
+        session.overlap.queued(e.form, e.period, found->second.first());
 
         // The writer takes the report's marker, then asks whether to replace a stored report,
         // and only then replaces it; the result is told here in the order of the entries.
@@ -520,7 +544,7 @@ ImportOutcome ImportReports::loadAll(QList<ImportEntry> &entries,
     ImportOutcome out;
     runtime::NoProgress none;
     runtime::Progress &p = progress ? *progress : none;
-    Session session(m_context, m_source);
+    Session session(m_context, m_source, m_prompter, m_year);
     // One total over the marked entries of every institution, so that the progress runs from
     // 0 to 100 % once for the whole load.
     QSet<qint32> listed;

@@ -6,6 +6,7 @@
 #include "entry/ReportBatch.h"
 #include "exchange/ExchangeNames.h"
 #include "exchange/ExchangeReportSource.h"
+#include "exchange/SummaryOverlap.h"
 #include "runtime/core/Progress.h"
 #include "runtime/core/Prompter.h"
 #include "runtime/fs/Paths.h"
@@ -191,6 +192,7 @@ ImportOutcome OldFormatImport::load(const QList<OldFile> &files,
     p.setTotal(total);
     qint64 done = 0;
     entry::ReportBatch batch(m_context);
+    SummaryOverlap overlap(m_context, m_prompter, m_year);
     const auto flush = [&] {
         if (batch.flush())
             return true;
@@ -225,6 +227,24 @@ ImportOutcome OldFormatImport::load(const QList<OldFile> &files,
             const auto line = [&out, &f, &u](const QString &count) {
                 out.lines.append(ImportLine{f.period, f.form, f.formName, u.code, u.name, count});
             };
+            // A district's summary where its institutions' reports are (or the reverse) is asked
+            // about first, after what is queued is written.
+            const auto twice = overlap.question(f.form, f.period, rows->first());
+            if (!twice) {
+                out.messages.append(name + QStringLiteral(": ") + twice.error().message);
+                out.notLoaded.insert(f.path);
+                continue;
+            }
+            if (!twice->isEmpty()) {
+                if (!flush())
+                    return out;
+                if (!overlap.confirmed(*twice)) {
+                    line(SummaryOverlap::declinedText());
+                    out.notLoaded.insert(f.path);
+                    continue;
+                }
+            }
+            overlap.queued(f.form, f.period, rows->first());
             // An existing report is left, unless the rows complete the one chosen report.
             const auto decide = [&](bool exists) { return !exists || (complete && !all); };
             const auto told = [&out, &f, &u, line, name, all](const entry::BatchResult &r) {

@@ -288,7 +288,7 @@ void ExportFormsWindow::exportMarked()
     if (progress.cancelled())
         return;
     runResults(m_services, m_runViewer, this).show(*run, *controls);
-    if (controls->callerError() &&
+    if (controls->exportError() &&
         m_services.prompter.message(ExportReports::controlsQuestion(), {},
                                     QStringLiteral("&ДА|&НЕТ"), runtime::MessageIcon::Question,
                                     2) != 1)

@@ -195,7 +195,10 @@ void TestReportTablePrint::typeOneLines_data()
     const QString name = u"1. Аппараты искусственной вентиляции лёгких -"_s;
     QTest::newRow("positive") << u"3"_s << name + u"     3"_s;
     QTest::newRow("negative") << u"-3"_s << name + u"    -3"_s;
-    QTest::newRow("six digits") << u"123456"_s << name + u"123456"_s;
+    // A value that fills the picture keeps a blank after the dash: "-123456" would read as a
+    // negative value.
+    QTest::newRow("six digits") << u"123456"_s << name + u" 123456"_s;
+    QTest::newRow("negative filling the picture") << u"-12345"_s << name + u" -12345"_s;
     QTest::newRow("zero") << u"0"_s << name + u"   -"_s;
 }
 
@@ -221,7 +224,7 @@ void TestReportTablePrint::typeOneLines()
     const QString text = pdfText(
         pages, QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + u".pdf"_s);
     QVERIFY2(text.contains(QRegularExpression(
-                 u"лёгких -\\s*"_s + QRegularExpression::escape(value == u"0"_s ? u"-"_s : value) +
+                 u"лёгких -\\s+"_s + QRegularExpression::escape(value == u"0"_s ? u"-"_s : value) +
                  u"\\s*\\n"_s)),
              qPrintable(text));
 }
