@@ -2,6 +2,7 @@
 
 #include "data/ExchangeFile.h"
 #include "data/ExchangeFileName.h"
+#include "data/HeldFiles.h"
 #include "data/records/ExchangeRecord.h"
 #include "entry/ReportBatch.h"
 #include "exchange/ExchangeNames.h"
@@ -74,7 +75,7 @@ Result<OldScan> OldFormatImport::institutions(const QList<OldFile> &files)
             continue;
         }
         for (qint64 n = 0; n < file->count(); ++n) {
-            QByteArray bytes = file->record(n);
+            QByteArray bytes = QByteArray::fromRawData(file->recordData(n), file->recordSize());
             const data::ExchangeRecord r(bytes, ExchangeFormat::Old);
             if (at.contains(r.codUch()))
                 continue;
@@ -88,6 +89,7 @@ Result<OldScan> OldFormatImport::institutions(const QList<OldFile> &files)
                          return std::pair(a.code, a.district) < std::pair(b.code, b.district);
                      });
     ExchangeNames names(m_context);
+    data::HeldFiles held(m_context); // the institutions file, for the loop
     for (ImportInstitution &u : out.institutions) {
         const auto district = names.district(u.district);
         if (!district)
@@ -95,6 +97,7 @@ Result<OldScan> OldFormatImport::institutions(const QList<OldFile> &files)
         const auto found = names.institution(u.code);
         if (!found)
             return std::unexpected(found.error());
+        held.hold(data::FileId::boln, {});
         if (*found) {
             u.bolnDistrict = (*found)->district;
             u.name = (*found)->name.left(30);
@@ -173,8 +176,11 @@ ImportOutcome OldFormatImport::load(const QList<OldFile> &files,
     runtime::NoProgress none;
     runtime::Progress &p = progress ? *progress : none;
 
-    // The controls read the files in the old layout (the run's flag 10).
-    const auto controls = runControls(files, targets);
+    // The controls read the files in the old layout (the run's flag 10); the load takes each
+    // file as they read it, while it stays the same on disk.
+    ExchangeReportSource source(m_context, ExchangeFormat::Old);
+    const auto controls =
+        entry::ControlRun(m_context, source).run(controlRequest(m_year, files, targets), nullptr);
     if (controls && m_viewer)
         m_viewer->show(controlRequest(m_year, files, targets), *controls);
     quint8 flag = 0;
@@ -207,23 +213,24 @@ ImportOutcome OldFormatImport::load(const QList<OldFile> &files,
             break;
         }
         const QString name = fileNameOf(f.path);
-        // Each file is read once; its rows are taken by institution, in file order.
-        const auto file = data::ExchangeFile::read(f.path, ExchangeFormat::Old);
-        if (const QString refused = ImportReports::refusal(name, file); !refused.isEmpty()) {
+        // Each file's rows are taken by institution, in file order (views into the file as
+        // read, which the batch copies).
+        const ExchangeReportSource::KeptFile &kept = source.kept(f.path);
+        const data::ExchangeFile *file = kept.file ? &*kept.file : nullptr;
+        if (const QString refused = ImportReports::refusal(name, file, kept.error);
+            !refused.isEmpty()) {
             out.messages.append(refused);
             p.step(++done, name);
             continue;
         }
-        QHash<qint32, QList<QByteArray>> rowsOf;
-        for (qint64 n = 0; n < file->count(); ++n) {
-            QByteArray bytes = file->record(n);
-            const qint32 institution = data::ExchangeRecord(bytes, ExchangeFormat::Old).codUch();
-            rowsOf[institution].append(std::move(bytes));
-        }
         for (const ImportInstitution &u : targets) {
-            const auto rows = rowsOf.constFind(u.code);
-            if (rows == rowsOf.cend())
+            const auto indexes = kept.institution.constFind({u.code, 0});
+            if (indexes == kept.institution.cend())
                 continue;
+            QList<QByteArray> rows;
+            rows.reserve(indexes->size());
+            for (const qint64 n : *indexes)
+                rows.append(QByteArray::fromRawData(file->recordData(n), file->recordSize()));
             const auto line = [&out, &f, &u](const QString &count) {
                 out.lines.append(ImportLine{f.period, f.form, f.formName, u.code, u.name, count});
             };
@@ -278,7 +285,7 @@ ImportOutcome OldFormatImport::load(const QList<OldFile> &files,
             };
             const entry::ReportIdentity id{m_year, f.form, u.code, 0, 0, f.period};
             if (const runtime::Status queued =
-                    batch.add(id, *rows, entry::BatchMode::Complete, decide, told);
+                    batch.add(id, rows, entry::BatchMode::Complete, decide, told);
                 !queued)
                 out.messages.append(name + QStringLiteral(": ") + queued.error().message);
         }

@@ -103,6 +103,23 @@ Status copyRegular(const QString &from, const struct stat &srcStat, const QStrin
         ::close(temp->fd);
         ::unlink(encodeName(temp->path).constData());
     };
+    // Within the kernel where the file systems allow it, so that the bytes never pass through
+    // this process; any other pair of file systems is copied through a buffer from where that
+    // stopped.
+    for (;;) {
+        const ssize_t n = ::copy_file_range(in, nullptr, temp->fd, nullptr, size_t(1) << 30, 0);
+        if (n > 0)
+            continue;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
+            errno != EBADF && errno != EPERM) {
+            const int err = errno;
+            discard();
+            return failWithErrno(err, to);
+        }
+        break; // the end of the source, or no copy in the kernel
+    }
     QByteArray buffer(1 << 16, Qt::Uninitialized);
     for (;;) {
         const ssize_t n = ::read(in, buffer.data(), static_cast<size_t>(buffer.size()));

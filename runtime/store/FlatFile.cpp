@@ -305,8 +305,6 @@ Status FlatFile::Writer::append(const QByteArray &record)
                                .arg(m_path)
                                .arg(m_recordLength),
                            m_path});
-    m_crc = quint32(
-        ::crc32(m_crc, reinterpret_cast<const Bytef *>(record.constData()), uInt(record.size())));
     m_buffer.append(record);
     ++m_count;
     if (m_buffer.size() >= chunkBytes)
@@ -318,6 +316,9 @@ Status FlatFile::Writer::flushBuffer()
 {
     if (m_buffer.isEmpty())
         return {};
+    // The checksum goes on over whole chunks, which it takes much faster than record by record.
+    m_crc = quint32(::crc32(m_crc, reinterpret_cast<const Bytef *>(m_buffer.constData()),
+                            uInt(m_buffer.size())));
     if (auto written = m_file.write(m_buffer); !written)
         return spoil(written.error());
     m_buffer.clear();
