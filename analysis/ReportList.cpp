@@ -85,6 +85,20 @@ Result<std::optional<qint32>> latestIn(KeyedFile &file, int periodKind)
     return noPeriodStored(periodKind);
 }
 
+// The latest period of the form's data file of the year, read in one read transaction without
+// creating the file: none for a missing file or one without reports.
+Result<std::optional<qint32>> readLatest(int year, qint64 form, int periodKind)
+{
+    auto file =
+        data::openExisting(data::FileNames::otchetFileName(year, int(form)), FileId::otchet);
+    if (!file)
+        return std::unexpected(file.error());
+    if (!*file)
+        return std::nullopt;
+    KeyedFile &otchet = **file;
+    return data::readInside(otchet, [&] { return latestIn(otchet, periodKind); });
+}
+
 // A report's text in a title: district, blank, name, "(", period and tag, ")".
 QString reportText(const ReportListEntry &e, const QString &periodTag)
 {
@@ -150,24 +164,6 @@ void ReportList::setRange(qint32 from, qint32 to)
     m_to = to;
     m_latest = false;
 }
-
-namespace {
-
-// The latest period of the form's data file of the year, read in one read transaction without
-// creating the file: none for a missing file or one without reports.
-Result<std::optional<qint32>> readLatest(int year, qint64 form, int periodKind)
-{
-    auto file =
-        data::openExisting(data::FileNames::otchetFileName(year, int(form)), FileId::otchet);
-    if (!file)
-        return std::unexpected(file.error());
-    if (!*file)
-        return std::nullopt;
-    KeyedFile &otchet = **file;
-    return data::readInside(otchet, [&] { return latestIn(otchet, periodKind); });
-}
-
-} // namespace
 
 qint32 ReportList::latestStoredPeriod(int year, qint64 form, int periodKind)
 {

@@ -3,6 +3,7 @@
 #include "data/RecordFields.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -101,10 +102,20 @@ Status ExchangeFileWriter::appendReport(qint64 formCode, const QByteArray &repor
 {
     if (m_error.code != ErrorCode::None)
         return std::unexpected(m_error);
-    QByteArray record;
-    if (auto set = ExchangeRecord(record, m_format).setReport(formCode, report); !set)
-        return spoil(set.error());
-    return append(record);
+    // The record of the form code before is kept: a row of the same form takes its bytes
+    // after the code unchanged, without the code being encoded again.
+    const int offset = m_format == ExchangeFormat::Current ? ExchangeRecord::reportOffset : 0;
+    if (m_record.isEmpty() || formCode != m_recordForm ||
+        report.size() != ExchangeRecord::oldRecordSize) {
+        if (auto set = ExchangeRecord(m_record, m_format).setReport(formCode, report); !set) {
+            m_record.clear();
+            return spoil(set.error());
+        }
+        m_recordForm = formCode;
+    } else {
+        std::memcpy(m_record.data() + offset, report.constData(), size_t(report.size()));
+    }
+    return append(m_record);
 }
 
 Status ExchangeFileWriter::commit()

@@ -89,6 +89,8 @@ private:
     runtime::store::FlatFile::Writer m_writer;
     ExchangeFormat m_format;
     runtime::Error m_error; // set once an append failed
+    QByteArray m_record;    // the record appendReport() fills, of the form m_recordForm
+    qint64 m_recordForm = 0;
 };
 
 } // namespace zemor::data

@@ -291,6 +291,54 @@ Status checkDecimals(const runtime::store::RecordLayout &layout, const QByteArra
     return checkDecimals(layout, record.constData());
 }
 
+namespace {
+
+// The digits of packed decimals are checked eight bytes at a time: a half byte above 9 plus 6
+// carries into bit 4 of its byte, and no byte carries into the next. In the first byte of each
+// value the high half is the sign, which may be anything: the masks below leave those halves out.
+constexpr std::uint64_t lowHalves = 0x0F0F0F0F0F0F0F0FULL;
+constexpr std::uint64_t plusSix = 0x0606060606060606ULL;
+constexpr std::uint64_t carries = 0x1010101010101010ULL;
+constexpr int maskedWords = 64; // field arrays up to 512 bytes
+
+// [value size][word of the field array]: 0xFF in each byte whose high half is a digit.
+constexpr auto digitHighHalves = [] {
+    std::array<std::array<std::uint64_t, maskedWords>, Decimal::maxPackedBytes + 1> t{};
+    for (int size = 1; size <= Decimal::maxPackedBytes; ++size) {
+        for (int w = 0; w < maskedWords; ++w) {
+            for (int b = 0; b < 8; ++b) {
+                if ((w * 8 + b) % size != 0)
+                    t[size_t(size)][size_t(w)] |= std::uint64_t(0xFF) << (8 * b);
+            }
+        }
+    }
+    return t;
+}();
+
+// Whether every value of a field array of `bytes` bytes, values of `size` bytes, has digits
+// 0 to 9 only (size <= maxPackedBytes, bytes <= 8 * maskedWords).
+bool digitsSound(const std::uint8_t *p, int bytes, int size)
+{
+    const auto &masks = digitHighHalves[size_t(size)];
+    std::uint64_t bad = 0;
+    int w = 0;
+    for (; 8 * (w + 1) <= bytes; ++w) {
+        const std::uint64_t x = qFromLittleEndian<quint64>(p + 8 * w);
+        bad |= ((x & lowHalves) + plusSix) & carries;
+        bad |= (((x >> 4) & lowHalves) + plusSix) & carries & masks[size_t(w)];
+    }
+    if (const int rest = bytes - 8 * w; rest > 0) {
+        std::uint8_t tail[8] = {}; // zero bytes are sound digits
+        std::memcpy(tail, p + 8 * w, size_t(rest));
+        const std::uint64_t x = qFromLittleEndian<quint64>(tail);
+        bad |= ((x & lowHalves) + plusSix) & carries;
+        bad |= (((x >> 4) & lowHalves) + plusSix) & carries & masks[size_t(w)];
+    }
+    return bad == 0;
+}
+
+} // namespace
+
 Status checkDecimals(const runtime::store::RecordLayout &layout, const char *record)
 {
     // Every record read from outside passes here: the digits of a whole field array are checked
@@ -308,11 +356,20 @@ Status checkDecimals(const runtime::store::RecordLayout &layout, const char *rec
         if (def.type != FieldType::Decimal || def.size < 1)
             continue;
         const auto *p = reinterpret_cast<const std::uint8_t *>(record) + def.offset;
-        std::uint8_t bad = def.size > Decimal::maxPackedBytes; // never valid: the field names it
-        for (int n = 0; n < def.dim; ++n, p += def.size) {
-            bad |= badDigit[1][p[0]];
-            for (int i = 1; i < def.size; ++i)
-                bad |= badDigit[0][p[i]];
+        const int bytes = def.dim * def.size;
+        bool bad;
+        if (def.size > Decimal::maxPackedBytes) {
+            bad = true; // never valid: the field names it
+        } else if (bytes <= 8 * maskedWords) {
+            bad = !digitsSound(p, bytes, def.size);
+        } else {
+            std::uint8_t any = 0;
+            for (int n = 0; n < def.dim; ++n, p += def.size) {
+                any |= badDigit[1][p[0]];
+                for (int i = 1; i < def.size; ++i)
+                    any |= badDigit[0][p[i]];
+            }
+            bad = any != 0;
         }
         if (!bad)
             continue;

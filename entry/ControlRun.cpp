@@ -204,6 +204,8 @@ Result<RunOutcome> ControlRun::run(const RunRequest &request, runtime::Progress 
         done = formStart + targets.size();
         if (readFailed || (request.called && !anyReport))
             out.unchecked.append(form);
+        if (!readFailed && request.called && !anyReport)
+            out.withoutReports.append(form);
     }
     return out;
 }

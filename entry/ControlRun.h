@@ -105,10 +105,20 @@ struct RunOutcome
     int reportsChecked = 0;
     QStringList diagnostics;  // faulty rules and unreadable files, each once
     QList<RunForm> unchecked; // forms (called: entries) that were not checked
+    // Of them, the called entries that were read and found without a record (the others could
+    // not be read).
+    QList<RunForm> withoutReports;
     bool anyExchangeFile = false;
 
-    // Whether a caller's error flag is to be set: a failure, or an entry left unchecked.
+    // Whether a load's error flag is to be set: a failure, or an entry left unchecked (one whose
+    // records are not in its file among them).
     bool callerError() const { return !failures.isEmpty() || !unchecked.isEmpty(); }
+    // Whether the export's error flag is to be set: a failure, or a form whose reports could not
+    // be read. A form without a report for the period sends nothing; the notes name it.
+    bool exportError() const
+    {
+        return !failures.isEmpty() || unchecked.size() > withoutReports.size();
+    }
 };
 
 // Shows what a called run found (its failures, the entries it did not check, the rule

@@ -7,6 +7,7 @@
 #include "entry/ReportBatch.h"
 #include "exchange/ExchangeNames.h"
 #include "exchange/ExchangeReportSource.h"
+#include "exchange/SummaryOverlap.h"
 #include "runtime/core/Progress.h"
 #include "runtime/core/Prompter.h"
 #include "runtime/fs/Paths.h"
@@ -43,9 +44,6 @@ Result<QList<OldFile>> OldFormatImport::files(const QString &dir)
     const auto listed = fs::list(dir, QStringLiteral("*.dat"));
     if (!listed)
         return std::unexpected(listed.error());
-    const auto root = fs::resolve(dir);
-    if (!root)
-        return std::unexpected(root.error());
     QList<OldFile> out;
     for (const fs::DirEntry &e : *listed) {
         if (e.isDir)
@@ -53,7 +51,7 @@ Result<QList<OldFile>> OldFormatImport::files(const QString &dir)
         const auto name = data::ExchangeFileName::parseOldFileName(e.name);
         if (!name)
             continue;
-        out.append(OldFile{name->formCode, name->period, {}, false, fs::join(*root, e.name)});
+        out.append(OldFile{name->formCode, name->period, {}, false, e.path});
     }
     std::stable_sort(out.begin(), out.end(),
                      [](const OldFile &a, const OldFile &b) { return a.form < b.form; });
@@ -77,7 +75,7 @@ Result<OldScan> OldFormatImport::institutions(const QList<OldFile> &files)
             continue;
         }
         for (qint64 n = 0; n < file->count(); ++n) {
-            QByteArray bytes = file->record(n);
+            QByteArray bytes = QByteArray::fromRawData(file->recordData(n), file->recordSize());
             const data::ExchangeRecord r(bytes, ExchangeFormat::Old);
             if (at.contains(r.codUch()))
                 continue;
@@ -174,8 +172,11 @@ ImportOutcome OldFormatImport::load(const QList<OldFile> &files,
     runtime::NoProgress none;
     runtime::Progress &p = progress ? *progress : none;
 
-    // The controls read the files in the old layout (the run's flag 10).
-    const auto controls = runControls(files, targets);
+    // The controls read the files in the old layout (the run's flag 10); the load takes each
+    // file as they read it, while it stays the same on disk.
+    ExchangeReportSource source(m_context, ExchangeFormat::Old);
+    const auto controls =
+        entry::ControlRun(m_context, source).run(controlRequest(m_year, files, targets), nullptr);
     if (controls && m_viewer)
         m_viewer->show(controlRequest(m_year, files, targets), *controls);
     quint8 flag = 0;
@@ -193,6 +194,7 @@ ImportOutcome OldFormatImport::load(const QList<OldFile> &files,
     p.setTotal(total);
     qint64 done = 0;
     entry::ReportBatch batch(m_context);
+    SummaryOverlap overlap(m_context, m_prompter, m_year);
     const auto flush = [&] {
         if (batch.flush())
             return true;
@@ -207,26 +209,45 @@ ImportOutcome OldFormatImport::load(const QList<OldFile> &files,
             break;
         }
         const QString name = fileNameOf(f.path);
-        // Each file is read once; its rows are taken by institution, in file order.
-        const auto file = data::ExchangeFile::read(f.path, ExchangeFormat::Old);
-        if (const QString refused = ImportReports::refusal(name, file); !refused.isEmpty()) {
+        // Each file's rows are taken by institution, in file order (views into the file as
+        // read, which the batch copies).
+        const ExchangeReportSource::KeptFile &kept = source.kept(f.path);
+        const data::ExchangeFile *file = kept.file ? &*kept.file : nullptr;
+        if (const QString refused = ImportReports::refusal(name, file, kept.error);
+            !refused.isEmpty()) {
             out.messages.append(refused);
             p.step(++done, name);
             continue;
         }
-        QHash<qint32, QList<QByteArray>> rowsOf;
-        for (qint64 n = 0; n < file->count(); ++n) {
-            QByteArray bytes = file->record(n);
-            const qint32 institution = data::ExchangeRecord(bytes, ExchangeFormat::Old).codUch();
-            rowsOf[institution].append(std::move(bytes));
-        }
         for (const ImportInstitution &u : targets) {
-            const auto rows = rowsOf.constFind(u.code);
-            if (rows == rowsOf.cend())
+            const auto indexes = kept.institution.constFind({u.code, 0});
+            if (indexes == kept.institution.cend())
                 continue;
+            QList<QByteArray> rows;
+            rows.reserve(indexes->size());
+            for (const qint64 n : *indexes)
+                rows.append(QByteArray::fromRawData(file->recordData(n), file->recordSize()));
             const auto line = [&out, &f, &u](const QString &count) {
                 out.lines.append(ImportLine{f.period, f.form, f.formName, u.code, u.name, count});
             };
+            // A district's summary where its institutions' reports are (or the reverse) is asked
+            // about first, after what is queued is written.
+            const auto twice = overlap.question(f.form, f.period, rows.first());
+            if (!twice) {
+                out.messages.append(name + QStringLiteral(": ") + twice.error().message);
+                out.notLoaded.insert(f.path);
+                continue;
+            }
+            if (!twice->isEmpty()) {
+                if (!flush())
+                    return out;
+                if (!overlap.confirmed(*twice)) {
+                    line(SummaryOverlap::declinedText());
+                    out.notLoaded.insert(f.path);
+                    continue;
+                }
+            }
+            overlap.queued(f.form, f.period, rows.first());
             // An existing report is left, unless the rows complete the one chosen report.
             const auto decide = [&](bool exists) { return !exists || (complete && !all); };
             const auto told = [&out, &f, &u, line, name, all](const entry::BatchResult &r) {
@@ -260,7 +281,7 @@ ImportOutcome OldFormatImport::load(const QList<OldFile> &files,
             };
             const entry::ReportIdentity id{m_year, f.form, u.code, 0, 0, f.period};
             if (const runtime::Status queued =
-                    batch.add(id, *rows, entry::BatchMode::Complete, decide, told);
+                    batch.add(id, rows, entry::BatchMode::Complete, decide, told);
                 !queued)
                 out.messages.append(name + QStringLiteral(": ") + queued.error().message);
         }

@@ -1,7 +1,6 @@
 #include "analysis/crosssections/CrossSectionMarks.h"
 
 #include "data/Period.h"
-
 #include "entry/FormCatalogue.h"
 
 #include <algorithm>

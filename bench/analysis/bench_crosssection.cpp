@@ -269,30 +269,31 @@ int report(int argc, char **argv)
         std::fprintf(stderr, "the two lists disagree\n");
         return 1;
     }
-    // Rounds alternate and the best of each side counts: the machine may be busy meanwhile.
-    double ours = 1e30, base = 1e30, oursList = 1e30, baseList = 1e30;
-    for (int round = 0; round < 3; ++round) {
-        ours = std::min(ours, seconds([&] {
-                            for (int i = 0; i < repeat; ++i)
-                                setup.ours();
-                        }));
-        base = std::min(base, seconds([&] {
-                            for (int i = 0; i < repeat; ++i)
-                                setup.base();
-                        }));
-        oursList = std::min(oursList, seconds([&] {
-                                for (int i = 0; i < repeat; ++i)
-                                    setup.oursList();
-                            }));
-        baseList = std::min(baseList, seconds([&] {
-                                for (int i = 0; i < repeat; ++i)
-                                    setup.baseList();
-                            }));
-    }
-    std::printf("crosssection build %d marks %dx%dx%d x%d ours=%.3fs baseline=%.3fs ratio=%.2f\n",
-                markCount, institutions, months, rows, repeat, ours, base, ours / base);
-    std::printf("crosssection list fill %dx%dx%d x%d ours=%.3fs baseline=%.3fs ratio=%.2f\n",
-                institutions, months, rows, repeat, oursList, baseList, oursList / baseList);
+    const auto [ours, base, rounds] = race(
+        [&] {
+            for (int i = 0; i < repeat; ++i)
+                setup.ours();
+        },
+        [&] {
+            for (int i = 0; i < repeat; ++i)
+                setup.base();
+        });
+    const auto [oursList, baseList, listRounds] = race(
+        [&] {
+            for (int i = 0; i < repeat; ++i)
+                setup.oursList();
+        },
+        [&] {
+            for (int i = 0; i < repeat; ++i)
+                setup.baseList();
+        });
+    std::printf("crosssection build %d marks %dx%dx%d x%d rounds=%d ours=%.3fs baseline=%.3fs "
+                "ratio=%.2f\n",
+                markCount, institutions, months, rows, repeat, rounds, ours, base, ours / base);
+    std::printf("crosssection list fill %dx%dx%d x%d rounds=%d ours=%.3fs baseline=%.3fs "
+                "ratio=%.2f\n",
+                institutions, months, rows, repeat, listRounds, oursList, baseList,
+                oursList / baseList);
     std::fflush(stdout);
     return 0;
 }

@@ -230,21 +230,19 @@ int report(int argc, char **argv)
         std::fprintf(stderr, "the two sides disagree: %.3f and %.3f\n", setup.ours(), setup.base());
         return 1;
     }
-    double ours = 1e30, base = 1e30;
-    for (int round = 0; round < 3; ++round) {
-        ours = std::min(ours, seconds([&] {
-                            for (int i = 0; i < repeat; ++i)
-                                setup.ours();
-                        }));
-        base = std::min(base, seconds([&] {
-                            for (int i = 0; i < repeat; ++i)
-                                setup.base();
-                        }));
-    }
-    std::printf("indicators by district %dx%d terms over %d records x%d ours=%.3fs "
+    const auto [ours, base, rounds] = race(
+        [&] {
+            for (int i = 0; i < repeat; ++i)
+                setup.ours();
+        },
+        [&] {
+            for (int i = 0; i < repeat; ++i)
+                setup.base();
+        });
+    std::printf("indicators by district %dx%d terms over %d records x%d rounds=%d ours=%.3fs "
                 "baseline=%.3fs ratio=%.2f\n",
                 lines, termsPerLine, districts * institutionsPerDistrict * rowsPerReport, repeat,
-                ours, base, ours / base);
+                rounds, ours, base, ours / base);
     std::fflush(stdout);
     return 0;
 }

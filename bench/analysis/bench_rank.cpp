@@ -100,22 +100,23 @@ int report(int repeat)
 {
     const RankTableSource source = makeSource();
     const std::vector<std::int64_t> values = plainValues(source);
-    using Clock = std::chrono::steady_clock;
     long long sink = 0;
-    auto start = Clock::now();
-    for (int i = 0; i < repeat; ++i)
-        sink += ours(source);
-    const double mine = std::chrono::duration<double>(Clock::now() - start).count();
-    start = Clock::now();
-    for (int i = 0; i < repeat; ++i) {
-        benchmark::DoNotOptimize(values.data());
-        benchmark::ClobberMemory();
-        sink += baseline(values);
-    }
-    const double theirs = std::chrono::duration<double>(Clock::now() - start).count();
+    const auto [mine, theirs, rounds] = zemor::bench::race(
+        [&] {
+            for (int i = 0; i < repeat; ++i)
+                sink += ours(source);
+        },
+        [&] {
+            for (int i = 0; i < repeat; ++i) {
+                benchmark::DoNotOptimize(values.data());
+                benchmark::ClobberMemory();
+                sink += baseline(values);
+            }
+        });
     benchmark::DoNotOptimize(sink);
-    std::printf("rank table lines=%d per-table ours=%.1fus baseline=%.1fus ratio=%.2f\n", lineCount,
-                1e6 * mine / repeat, 1e6 * theirs / repeat, theirs > 0 ? mine / theirs : 0.0);
+    std::printf("rank table lines=%d rounds=%d per-table ours=%.1fus baseline=%.1fus ratio=%.2f\n",
+                lineCount, rounds, 1e6 * mine / repeat, 1e6 * theirs / repeat,
+                theirs > 0 ? mine / theirs : 0.0);
     return 0;
 }
 

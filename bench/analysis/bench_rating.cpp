@@ -213,25 +213,25 @@ BENCHMARK(BM_Baseline)->DenseRange(1, 6)->Unit(benchmark::kMillisecond);
 
 int report(int repeat)
 {
-    using Clock = std::chrono::steady_clock;
     for (int type = 1; type <= 6; ++type) {
         const RatingRun run = makeRun(type);
         const Flat flat = flatten(run);
         double sink = 0;
-        auto start = Clock::now();
-        for (int i = 0; i < repeat; ++i)
-            sink += ours(run);
-        const double mine = std::chrono::duration<double>(Clock::now() - start).count();
-        start = Clock::now();
-        for (int i = 0; i < repeat; ++i) {
-            benchmark::ClobberMemory();
-            sink += baseline(flat, type);
-        }
-        const double theirs = std::chrono::duration<double>(Clock::now() - start).count();
+        const auto [mine, theirs, rounds] = zemor::bench::race(
+            [&] {
+                for (int i = 0; i < repeat; ++i)
+                    sink += ours(run);
+            },
+            [&] {
+                for (int i = 0; i < repeat; ++i) {
+                    benchmark::ClobberMemory();
+                    sink += baseline(flat, type);
+                }
+            });
         benchmark::DoNotOptimize(sink);
-        std::printf("rating type=%d members=%d rows=%d per-run ours=%.2fms baseline=%.2fms "
-                    "ratio=%.2f\n",
-                    type, memberCount, tableCount * rowsPerTable, 1e3 * mine / repeat,
+        std::printf("rating type=%d members=%d rows=%d rounds=%d per-run ours=%.2fms "
+                    "baseline=%.2fms ratio=%.2f\n",
+                    type, memberCount, tableCount * rowsPerTable, rounds, 1e3 * mine / repeat,
                     1e3 * theirs / repeat, theirs > 0 ? mine / theirs : 0.0);
     }
     return 0;

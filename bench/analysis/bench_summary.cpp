@@ -228,31 +228,21 @@ struct Setup
     }
 };
 
-template <class Ours, class Base> std::pair<double, double> race(Ours ours, Base base)
-{
-    // Rounds alternate and the best of each side counts: the machine may be busy with other
-    // work for part of a run.
-    double o = 1e30, b = 1e30;
-    for (int round = 0; round < 3; ++round) {
-        o = std::min(o, seconds(ours));
-        b = std::min(b, seconds(base));
-    }
-    return {o, b};
-}
-
 int report(int argc, char **argv)
 {
     const int institutions = int(argValue(argc, argv, "institutions", 500));
     const int months = int(argValue(argc, argv, "months", 12));
     const int rows = int(argValue(argc, argv, "rows", 300));
     const Setup setup(institutions, months, rows);
-    const auto [ours, base] = race([&] { setup.oursSummary(); }, [&] { setup.baseSummary(); });
-    std::printf("summary by key %dx%dx%d ours=%.3fs baseline=%.3fs ratio=%.2f\n", institutions,
-                months, rows, ours, base, ours / base);
-    const auto [oursCount, baseCount] =
+    const auto [ours, base, rounds] =
+        race([&] { setup.oursSummary(); }, [&] { setup.baseSummary(); });
+    std::printf("summary by key %dx%dx%d rounds=%d ours=%.3fs baseline=%.3fs ratio=%.2f\n",
+                institutions, months, rows, rounds, ours, base, ours / base);
+    const auto [oursCount, baseCount, countRounds] =
         race([&] { setup.oursCount(); }, [&] { setup.baseCount(); });
-    std::printf("completeness count %dx%dx%d ours=%.3fs baseline=%.3fs ratio=%.2f\n", institutions,
-                months, rows, oursCount, baseCount, oursCount / baseCount);
+    std::printf("completeness count %dx%dx%d rounds=%d ours=%.3fs baseline=%.3fs ratio=%.2f\n",
+                institutions, months, rows, countRounds, oursCount, baseCount,
+                oursCount / baseCount);
     std::fflush(stdout);
     return 0;
 }

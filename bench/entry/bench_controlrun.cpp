@@ -13,6 +13,7 @@
 //
 // The files are made in a temporary working directory and removed at the end.
 
+#include "bench/support/BenchMain.h"
 #include "bench/support/PlainRules.h"
 #include "bench/support/PlainSqlite.h"
 #include "data/DataContext.h"
@@ -368,28 +369,29 @@ int main(int argc, char **argv)
         request.scope = scope;
         qsizetype failures = 0;
         int checked = 0;
-        const double ours = seconds([&] {
-            data::DataContext ctx;
-            DataFileReportSource source(ctx);
-            const auto outcome = ControlRun(ctx, source).run(request);
-            if (!outcome) {
-                std::fprintf(stderr, "run: %s\n", qPrintable(outcome.error().message));
-                std::exit(1);
-            }
-            failures = outcome->failures.size();
-            checked = outcome->reportsChecked;
-        });
         int base = 0;
-        const double theirs = seconds([&] {
-            PlainFile file(plainPath);
-            base = scope == RunScope::Institutions ? file.scope2(plain, institutions)
-                                                   : file.scope5(plain);
-        });
+        const auto [ours, theirs, rounds] = race(
+            [&] {
+                data::DataContext ctx;
+                DataFileReportSource source(ctx);
+                const auto outcome = ControlRun(ctx, source).run(request);
+                if (!outcome) {
+                    std::fprintf(stderr, "run: %s\n", qPrintable(outcome.error().message));
+                    std::exit(1);
+                }
+                failures = outcome->failures.size();
+                checked = outcome->reportsChecked;
+            },
+            [&] {
+                PlainFile file(plainPath);
+                base = scope == RunScope::Institutions ? file.scope2(plain, institutions)
+                                                       : file.scope5(plain);
+            });
         std::printf("controls run scope=%d institutions=%d rows=%d columns=%d rules=%d "
-                    "reports=%d failures=%lld/%d ours=%.3fs baseline=%.3fs ratio=%.2f\n",
+                    "reports=%d failures=%lld/%d rounds=%d ours=%.3fs baseline=%.3fs ratio=%.2f\n",
                     int(scope), institutions, rowCount, columns,
                     int(rules.columnRules.size() + rules.rowRules.size() + rules.tableRules.size()),
-                    checked, static_cast<long long>(failures), base, ours, theirs,
+                    checked, static_cast<long long>(failures), base, rounds, ours, theirs,
                     theirs > 0 ? ours / theirs : 0.0);
     }
     return 0;

@@ -164,28 +164,31 @@ int report(int repeat)
     const Fixture f = makeFixture();
     const ResolvedRules resolved = ResolvedRules::resolve(12, f.tables, f.rules, f.catalogue);
     ReportControlCheck check;
-    using Clock = std::chrono::steady_clock;
-    auto start = Clock::now();
-    qsizetype failures = 0;
-    for (int i = 0; i < repeat; ++i)
-        failures += check.check(resolved, f.rows)->size();
-    const double ours = std::chrono::duration<double>(Clock::now() - start).count();
     const Plain plain = makePlain(f);
-    start = Clock::now();
+    qsizetype failures = 0;
     int base = 0;
-    for (int i = 0; i < repeat; ++i) {
-        // Keeps the compiler from computing the same sums once for every repetition.
-        benchmark::DoNotOptimize(plain.cells.data());
-        benchmark::ClobberMemory();
-        base += baseline(plain);
-    }
-    const double theirs = std::chrono::duration<double>(Clock::now() - start).count();
+    const auto [ours, theirs, rounds] = zemor::bench::race(
+        [&] {
+            failures = 0;
+            for (int i = 0; i < repeat; ++i)
+                failures += check.check(resolved, f.rows)->size();
+        },
+        [&] {
+            base = 0;
+            for (int i = 0; i < repeat; ++i) {
+                // Keeps the compiler from computing the same sums once for every repetition.
+                benchmark::DoNotOptimize(plain.cells.data());
+                benchmark::ClobberMemory();
+                base += baseline(plain);
+            }
+        });
     const int ruleCount =
         int(f.rules.columnRules.size() + f.rules.rowRules.size() + f.rules.tableRules.size());
-    std::printf("controls check-report rows=%d columns=%d rules=%d failures=%lld/%d "
+    std::printf("controls check-report rows=%d columns=%d rules=%d failures=%lld/%d rounds=%d "
                 "per-report ours=%.3fms baseline=%.3fms ratio=%.2f\n",
                 int(f.rows.size()), columns, ruleCount, static_cast<long long>(failures), base,
-                1000 * ours / repeat, 1000 * theirs / repeat, theirs > 0 ? ours / theirs : 0.0);
+                rounds, 1000 * ours / repeat, 1000 * theirs / repeat,
+                theirs > 0 ? ours / theirs : 0.0);
     return 0;
 }
 

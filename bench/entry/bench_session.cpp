@@ -208,21 +208,17 @@ int report(int argc, char **argv)
     Setup setup(rows);
     setup.ours(); // both files hold the report before the timed rounds
     setup.base();
-    // Rounds alternate and the best of each side counts: the machine may be busy with other
-    // work for part of a run.
-    double ours = 1e30, base = 1e30;
-    for (int round = 0; round < 3; ++round) {
-        ours = std::min(ours, seconds([&] {
-                            for (int i = 0; i < repeat; ++i)
-                                setup.ours();
-                        }));
-        base = std::min(base, seconds([&] {
-                            for (int i = 0; i < repeat; ++i)
-                                setup.base();
-                        }));
-    }
-    std::printf("entry save+reopen %dx%d x%d ours=%.3fs baseline=%.3fs ratio=%.2f\n", rows,
-                valueCount, repeat, ours, base, ours / base);
+    const auto [ours, base, rounds] = race(
+        [&] {
+            for (int i = 0; i < repeat; ++i)
+                setup.ours();
+        },
+        [&] {
+            for (int i = 0; i < repeat; ++i)
+                setup.base();
+        });
+    std::printf("entry save+reopen %dx%d x%d rounds=%d ours=%.3fs baseline=%.3fs ratio=%.2f\n",
+                rows, valueCount, repeat, rounds, ours, base, ours / base);
     std::fflush(stdout);
     return 0;
 }

@@ -6,8 +6,9 @@
 // same 330-byte records with their four key blobs in one transaction per data file, and plain
 // SQLite scanning them and writing the same 332-byte exchange records to a file.
 //
-//   bench_exchange --report [--institutions=N] [--dir <path>]
-//     three lines, each ending in ratio=<ours/base>:
+//   bench_exchange --report [--institutions=N] [--dir <path>] [--only=<first word after
+//                           "exchange ", or "old">]
+//     four lines, each ending in ratio=<ours/base>:
 //     exchange import: one file of N (500) institutions, each with one report of 300 rows,
 //       scanned and every report loaded into an empty data file as the load window does it for
 //       every institution (the controls of each institution, then its reports). The line also
@@ -15,19 +16,28 @@
 //       own (plainPerReport), with ours against that (perReportRatio)
 //     exchange import region: a region's year, 30 districts' files of 40 institutions with one
 //       report of 40 rows in each of 10 forms (12,000 reports), loaded the same way
+//     exchange import old: old-format files of four forms, each of 40 institutions with one
+//       report of 300 rows (48,000 records), listed, read and loaded for every institution
+//       found, as the old-format load window does it; the baseline inserts each form's records
+//       into its own data file in one transaction
 //     exchange export: every record of the first file's data file into an exchange file
+//
+// Each side of a line is timed as bench/support/BenchMain.h's race() does, every round of a
+// load into empty data files.
 //
 // The files are made in a temporary working directory, under `--dir` when given (else the
 // system's temporary directory), and removed at the end. The commits' flushes cost what the
 // directory's disk makes them cost: on a memory file system (/dev/shm) they cost nothing, so a
 // run there leaves our own work against plain SQLite's. Each line names the directory it used.
 
+#include "bench/support/BenchMain.h"
 #include "bench/support/PlainSqlite.h"
 #include "data/DataContext.h"
 #include "data/ExchangeFile.h"
 #include "data/records/OtchetRecord.h"
 #include "exchange/ExportReports.h"
 #include "exchange/ImportReports.h"
+#include "exchange/OldFormatImport.h"
 #include "runtime/core/Prompter.h"
 #include "runtime/fs/Paths.h"
 
@@ -284,22 +294,107 @@ void line(const char *what, const QByteArray &parts, int institutions, int rows,
                 oursSeconds, baseSeconds, baseSeconds > 0 ? oursSeconds / baseSeconds : 0.0);
 }
 
+// The old-format files: `oldForms` forms of `oldInstitutions` institutions with one report of
+// rowCount rows each, in files "W<form>x05.dat".
+constexpr int oldForms = 4;
+constexpr int oldInstitutions = 40;
+constexpr int oldPeriod = 5;
+
+std::vector<RegionFile> makeOld()
+{
+    std::vector<RegionFile> out;
+    for (int k = 0; k < oldForms; ++k) {
+        RegionFile f{qint64(31 + k), makeRecords(oldInstitutions, rowCount, 5000)};
+        for (QByteArray &r : f.records)
+            data::OtchetRecord(r).setMes(oldPeriod);
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+void writeOldFile(const QString &path, const std::vector<QByteArray> &records)
+{
+    auto writer = must(data::ExchangeFileWriter::create(path, data::ExchangeFormat::Old),
+                       "old exchange file");
+    for (const QByteArray &r : records)
+        must(writer.append(r), "old exchange record");
+    must(writer.commit(), "old exchange commit");
+}
+
+// Ours, as the old-format load window runs it for "все ЛПУ": the folder's files listed, their
+// institutions found and named, every file marked and loaded.
+qint64 importOldOurs(const QString &folder)
+{
+    data::DataContext ctx;
+    YesPrompter yes;
+    exchange::OldFormatImport importer(ctx, yes, year);
+    QList<exchange::OldFile> files = must(importer.files(folder), "old files");
+    const exchange::OldScan scan = must(importer.institutions(files), "old institutions");
+    for (exchange::OldFile &f : files)
+        f.marked = true;
+    const exchange::ImportOutcome out = importer.loadAll(files, scan.institutions);
+    if (!out.messages.isEmpty()) {
+        std::fprintf(stderr, "old load: %s\n", qPrintable(out.messages.join(u'|')));
+        std::exit(1);
+    }
+    return out.rowsLoaded;
+}
+
+// Each form's records into a data file of its own, one transaction per data file.
+qint64 importOldPlain(const QString &dir, const std::vector<RegionFile> &forms)
+{
+    qint64 n = 0;
+    for (size_t k = 0; k < forms.size(); ++k) {
+        sqlite3 *db = openPlain(dir + QStringLiteral("/plain-old-%1.db").arg(k));
+        createRecordsTable(db);
+        exec(db, "BEGIN");
+        sqlite3_stmt *insert = prepare(db, insertRecordSql);
+        for (const QByteArray &r : forms[k].records) {
+            insertRecord(db, insert, reinterpret_cast<const unsigned char *>(r.constData()));
+            ++n;
+        }
+        sqlite3_finalize(insert);
+        exec(db, "COMMIT");
+        sqlite3_close(db);
+    }
+    return n;
+}
+
+// Removes a data file and its journal, so that the next load starts from nothing.
+void removeDb(const QString &path)
+{
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+
+QString dataFile(const QTemporaryDir &dir, qint64 formCode)
+{
+    return dir.filePath(
+        QStringLiteral("%1/F%2.dat").arg(year).arg(formCode, 4, 10, QLatin1Char('0')));
+}
+
+// Whether the line that begins "exchange <word>" is to be run.
+bool wanted(const QString &only, const char *word)
+{
+    return only.isEmpty() || only == QLatin1String(word);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     const int institutions = int(argValue(argc, argv, "institutions", 500));
     const QString parent = stringArg(argc, argv, "dir", QDir::tempPath());
+    const QString only = stringArg(argc, argv, "only", {});
     QTemporaryDir dir{parent + QStringLiteral("/zemor-bench-XXXXXX")};
     if (!dir.isValid()) {
         std::fprintf(stderr, "no working directory under %s\n", qPrintable(parent));
         return 1;
     }
     runtime::fs::setWorkDir(dir.path());
+    for (const char *sub : {"export", "out", "in", "region", "old"})
+        must(runtime::fs::makeDir(dir.filePath(QString::fromLatin1(sub))), sub);
     must(runtime::fs::makeDir(dir.filePath(QString::number(year))), "year directory");
-    must(runtime::fs::makeDir(dir.filePath(QStringLiteral("export"))), "export directory");
-    must(runtime::fs::makeDir(dir.filePath(QStringLiteral("out"))), "out directory");
-    must(runtime::fs::makeDir(dir.filePath(QStringLiteral("in"))), "in directory");
 
     const std::vector<QByteArray> records = makeRecords(institutions);
     writeExchangeFile(dir.filePath(QStringLiteral("in/r1_2025F12.dat")), records);
@@ -307,42 +402,101 @@ int main(int argc, char **argv)
 
     qint64 ours = 0;
     qint64 base = 0;
-    double scanSeconds = 0;
-    const double importSeconds =
-        seconds([&] { ours = importOurs(dir.filePath(QStringLiteral("in")), scanSeconds); });
-    const double plainImportSeconds =
-        seconds([&] { base = importPlain(plainPath, records, false); });
-    const double perReportSeconds = seconds(
-        [&] { importPlain(dir.filePath(QStringLiteral("plain-per-report.db")), records, true); });
-    line("exchange import",
-         QStringLiteral(" scan=%1s plainPerReport=%2s perReportRatio=%3")
-             .arg(scanSeconds, 0, 'f', 3)
-             .arg(perReportSeconds, 0, 'f', 3)
-             .arg(perReportSeconds > 0 ? importSeconds / perReportSeconds : 0.0, 0, 'f', 2)
-             .toLatin1(),
-         institutions, rowCount, ours, base, importSeconds, plainImportSeconds, parent);
+    // The export reads what the load wrote.
+    if (wanted(only, "import") || wanted(only, "export")) {
+        double scanSeconds = 0;
+        const Race load = race(
+            [&] {
+                removeDb(dataFile(dir, form));
+                double scan = 0;
+                const double took =
+                    seconds([&] { ours = importOurs(dir.filePath(QStringLiteral("in")), scan); });
+                scanSeconds = scan;
+                return took;
+            },
+            [&] {
+                removeDb(plainPath);
+                return seconds([&] { base = importPlain(plainPath, records, false); });
+            },
+            2);
+        if (wanted(only, "import")) {
+            const double perReportSeconds = seconds([&] {
+                importPlain(dir.filePath(QStringLiteral("plain-per-report.db")), records, true);
+            });
+            line("exchange import",
+                 QStringLiteral(" rounds=%1 scan=%2s plainPerReport=%3s perReportRatio=%4")
+                     .arg(load.rounds)
+                     .arg(scanSeconds, 0, 'f', 3)
+                     .arg(perReportSeconds, 0, 'f', 3)
+                     .arg(perReportSeconds > 0 ? load.ours / perReportSeconds : 0.0, 0, 'f', 2)
+                     .toLatin1(),
+                 institutions, rowCount, ours, base, load.ours, load.base, parent);
+        }
+    }
 
-    must(runtime::fs::makeDir(dir.filePath(QStringLiteral("region"))), "region directory");
-    const auto region = makeRegion();
-    for (int f = 0; f < regionFiles; ++f)
-        writeRegionFile(dir.filePath(QStringLiteral("region/r%1_2025.dat").arg(f + 1)), region[f]);
-    double regionScanSeconds = 0;
-    const double regionSeconds = seconds(
-        [&] { ours = importOurs(dir.filePath(QStringLiteral("region")), regionScanSeconds); });
-    const double plainRegionSeconds = seconds([&] { base = regionPlain(dir.path(), region); });
-    line("exchange import region",
-         QStringLiteral(" files=%1 reports=%2 scan=%3s")
-             .arg(regionFiles)
-             .arg(regionFiles * regionInstitutions * regionForms)
-             .arg(regionScanSeconds, 0, 'f', 3)
-             .toLatin1(),
-         regionFiles * regionInstitutions, regionRows, ours, base, regionSeconds,
-         plainRegionSeconds, parent);
+    if (wanted(only, "region")) {
+        const auto region = makeRegion();
+        for (int f = 0; f < regionFiles; ++f)
+            writeRegionFile(dir.filePath(QStringLiteral("region/r%1_2025.dat").arg(f + 1)),
+                            region[size_t(f)]);
+        double regionScanSeconds = 0;
+        const Race load = race(
+            [&] {
+                for (int k = 0; k < regionForms; ++k)
+                    removeDb(dataFile(dir, 20 + k));
+                double scan = 0;
+                const double took = seconds(
+                    [&] { ours = importOurs(dir.filePath(QStringLiteral("region")), scan); });
+                regionScanSeconds = scan;
+                return took;
+            },
+            [&] {
+                for (int k = 0; k < regionForms; ++k)
+                    removeDb(dir.filePath(QStringLiteral("plain-region-%1.db").arg(k)));
+                return seconds([&] { base = regionPlain(dir.path(), region); });
+            },
+            1);
+        line("exchange import region",
+             QStringLiteral(" rounds=%1 files=%2 reports=%3 scan=%4s")
+                 .arg(load.rounds)
+                 .arg(regionFiles)
+                 .arg(regionFiles * regionInstitutions * regionForms)
+                 .arg(regionScanSeconds, 0, 'f', 3)
+                 .toLatin1(),
+             regionFiles * regionInstitutions, regionRows, ours, base, load.ours, load.base,
+             parent);
+    }
 
-    const double exportSeconds = seconds([&] { ours = exportOurs(); });
-    const double plainExportSeconds =
-        seconds([&] { base = exportPlain(plainPath, dir.filePath(QStringLiteral("plain.dat"))); });
-    line("exchange export", {}, institutions, rowCount, ours, base, exportSeconds,
-         plainExportSeconds, parent);
+    if (wanted(only, "old")) {
+        const auto old = makeOld();
+        for (const RegionFile &f : old)
+            writeOldFile(dir.filePath(QStringLiteral("old/W%1x%2.dat")
+                                          .arg(f.form, 4, 10, QLatin1Char('0'))
+                                          .arg(oldPeriod, 2, 10, QLatin1Char('0'))),
+                         f.records);
+        const Race load = race(
+            [&] {
+                for (const RegionFile &f : old)
+                    removeDb(dataFile(dir, f.form));
+                return seconds([&] { ours = importOldOurs(dir.filePath(QStringLiteral("old"))); });
+            },
+            [&] {
+                for (int k = 0; k < oldForms; ++k)
+                    removeDb(dir.filePath(QStringLiteral("plain-old-%1.db").arg(k)));
+                return seconds([&] { base = importOldPlain(dir.path(), old); });
+            },
+            2);
+        line("exchange import old",
+             QStringLiteral(" rounds=%1 forms=%2").arg(load.rounds).arg(oldForms).toLatin1(),
+             oldForms * oldInstitutions, rowCount, ours, base, load.ours, load.base, parent);
+    }
+
+    if (wanted(only, "export")) {
+        const Race out =
+            race([&] { ours = exportOurs(); },
+                 [&] { base = exportPlain(plainPath, dir.filePath(QStringLiteral("plain.dat"))); });
+        line("exchange export", QStringLiteral(" rounds=%1").arg(out.rounds).toLatin1(),
+             institutions, rowCount, ours, base, out.ours, out.base, parent);
+    }
     return 0;
 }

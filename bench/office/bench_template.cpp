@@ -76,14 +76,10 @@ int report(int argc, char **argv)
     const QString with = writeTemplate(dir, QStringLiteral("with.xlsx"), pairs(merges, true));
     const QString without =
         writeTemplate(dir, QStringLiteral("without.xlsx"), pairs(merges, false));
-    double ours = 1e9;
-    double baseline = 1e9;
-    for (int run = 0; run < 3; ++run) {
-        ours = std::min(ours, secondsToRead(with, merges));
-        baseline = std::min(baseline, secondsToRead(without, 0));
-    }
-    std::printf("template read %d merges ours=%.3fs baseline=%.3fs ratio=%.2f\n", merges, ours,
-                baseline, ours / baseline);
+    const auto [ours, baseline, rounds] = zemor::bench::race(
+        [&] { return secondsToRead(with, merges); }, [&] { return secondsToRead(without, 0); });
+    std::printf("template read %d merges rounds=%d ours=%.3fs baseline=%.3fs ratio=%.2f\n", merges,
+                rounds, ours, baseline, ours / baseline);
     std::fflush(stdout);
     return 0;
 }

@@ -283,38 +283,33 @@ int report(int argc, char **argv)
     const double addBase = seconds([&] { baselineAdd(base, records, count); });
     line("add", count, addOurs, addBase);
 
-    // Reads are repeated, alternating, and the best of each side counts: the machine may be
-    // busy with other work for part of a run.
-    constexpr int rounds = 3;
-    double getOurs = 1e30, getBase = 1e30;
-    for (int round = 0; round < rounds; ++round) {
-        std::int64_t foundOurs = 0, foundBase = 0;
-        getOurs = std::min(getOurs, seconds([&] { foundOurs = oursGet(f, records, order); }));
-        getBase =
-            std::min(getBase, seconds([&] { foundBase = baselineGet(base, records, order); }));
-        if (foundOurs != lookups || foundBase != lookups) {
-            std::fprintf(stderr, "get: found %lld and %lld of %lld\n",
-                         static_cast<long long>(foundOurs), static_cast<long long>(foundBase),
-                         static_cast<long long>(lookups));
-            return 1;
-        }
+    // Reads are repeated as race() repeats them; every round must find every record.
+    std::int64_t foundOurs = lookups, foundBase = lookups;
+    const auto keep = [](std::int64_t &kept, std::int64_t n, std::int64_t all) {
+        if (n != all)
+            kept = n; // a round that went wrong is told
+    };
+    const Race get = race([&] { keep(foundOurs, oursGet(f, records, order), lookups); },
+                          [&] { keep(foundBase, baselineGet(base, records, order), lookups); });
+    if (foundOurs != lookups || foundBase != lookups) {
+        std::fprintf(stderr, "get: found %lld and %lld of %lld\n",
+                     static_cast<long long>(foundOurs), static_cast<long long>(foundBase),
+                     static_cast<long long>(lookups));
+        return 1;
     }
-    line("get", lookups, getOurs, getBase);
+    line("get", lookups, get.ours, get.base);
 
-    double scanOurs = 1e30, scanBase = 1e30;
     unsigned char buffer[recordSize];
-    for (int round = 0; round < rounds; ++round) {
-        std::int64_t scannedOurs = 0, scannedBase = 0;
-        scanOurs = std::min(scanOurs, seconds([&] { scannedOurs = oursScan(f); }));
-        scanBase = std::min(scanBase, seconds([&] { scannedBase = base.scan(buffer); }));
-        if (scannedOurs != count || scannedBase != count) {
-            std::fprintf(stderr, "scan: read %lld and %lld of %lld\n",
-                         static_cast<long long>(scannedOurs), static_cast<long long>(scannedBase),
-                         static_cast<long long>(count));
-            return 1;
-        }
+    std::int64_t scannedOurs = count, scannedBase = count;
+    const Race scan = race([&] { keep(scannedOurs, oursScan(f), count); },
+                           [&] { keep(scannedBase, base.scan(buffer), count); });
+    if (scannedOurs != count || scannedBase != count) {
+        std::fprintf(stderr, "scan: read %lld and %lld of %lld\n",
+                     static_cast<long long>(scannedOurs), static_cast<long long>(scannedBase),
+                     static_cast<long long>(count));
+        return 1;
     }
-    line("scan", count, scanOurs, scanBase);
+    line("scan", count, scan.ours, scan.base);
     return 0;
 }
 

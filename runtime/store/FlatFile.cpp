@@ -116,6 +116,10 @@ Result<Header> checkFile(int fd, const QString &path, int expectedRecordLength, 
         return fs::failWithErrno(errno, path);
     if (!S_ISREG(st.st_mode))
         return damaged(path, QStringLiteral("это не обычный файл"));
+    // Opened without waiting (a FIFO under the name must not hold the program up); reads of a
+    // regular file wait as usual.
+    if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0 && (flags & O_NONBLOCK))
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     const qint64 size = st.st_size;
     if (size == 0)
         return damaged(path, QStringLiteral("файл пуст"));
@@ -241,7 +245,7 @@ Result<FlatFile::Writer> FlatFile::Writer::openForAppend(const QString &name, in
     auto path = fs::resolve(name);
     if (!path)
         return std::unexpected(path.error());
-    int source = ::open(encoded(*path).constData(), O_RDONLY | O_CLOEXEC);
+    int source = ::open(encoded(*path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (source < 0)
         return fs::failWithErrno(errno, *path);
 
@@ -301,8 +305,6 @@ Status FlatFile::Writer::append(const QByteArray &record)
                                .arg(m_path)
                                .arg(m_recordLength),
                            m_path});
-    m_crc = quint32(
-        ::crc32(m_crc, reinterpret_cast<const Bytef *>(record.constData()), uInt(record.size())));
     m_buffer.append(record);
     ++m_count;
     if (m_buffer.size() >= chunkBytes)
@@ -314,6 +316,9 @@ Status FlatFile::Writer::flushBuffer()
 {
     if (m_buffer.isEmpty())
         return {};
+    // The checksum goes on over whole chunks, which it takes much faster than record by record.
+    m_crc = quint32(::crc32(m_crc, reinterpret_cast<const Bytef *>(m_buffer.constData()),
+                            uInt(m_buffer.size())));
     if (auto written = m_file.write(m_buffer); !written)
         return spoil(written.error());
     m_buffer.clear();
@@ -368,7 +373,7 @@ Result<FlatFile::Whole> FlatFile::readWhole(const QString &name, int expectedRec
     auto path = fs::resolve(name);
     if (!path)
         return std::unexpected(path.error());
-    int fd = ::open(encoded(*path).constData(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(encoded(*path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return fs::failWithErrno(errno, *path);
     Whole whole;
@@ -389,7 +394,7 @@ Result<FlatFile::Reader> FlatFile::Reader::open(const QString &name, int expecte
         return std::unexpected(path.error());
     Reader reader;
     reader.m_path = *path;
-    reader.m_fd = ::open(encoded(*path).constData(), O_RDONLY | O_CLOEXEC);
+    reader.m_fd = ::open(encoded(*path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (reader.m_fd < 0)
         return fs::failWithErrno(errno, *path);
     // Writers never change a file in place (they rename a new one over it), so the descriptor

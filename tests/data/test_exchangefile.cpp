@@ -351,6 +351,32 @@ private Q_SLOTS:
         QCOMPARE(writer->count(), count);
         QVERIFY(writer->commit());
         QCOMPARE(readFile(at(u"again.dat"_s)), readFile(at(u"u284m10F111.dat"_s)));
+
+        // The rows of one form after another, as an export writes them: each row keeps its own
+        // code and bytes.
+        QList<QByteArray> byForm;
+        for (const qint64 form : {111, 112, 113}) {
+            for (int i = 0; i < count; ++i) {
+                QByteArray row = exchangeRow(i, format);
+                if (ExchangeRecord(row, format).codForm() ==
+                    (format == ExchangeFormat::Old ? 0 : form))
+                    byForm.append(row);
+            }
+            if (format == ExchangeFormat::Old)
+                break;
+        }
+        auto grouped = ExchangeFileWriter::create(u"grouped.dat"_s, format);
+        QVERIFY(grouped);
+        for (QByteArray row : byForm) {
+            const ExchangeRecord view(row, format);
+            QVERIFY(grouped->appendReport(view.codForm(), view.reportRecord()));
+        }
+        QVERIFY(grouped->commit());
+        auto back = ExchangeFile::read(u"grouped.dat"_s, format);
+        QVERIFY(back);
+        QCOMPARE(back->count(), qint64(byForm.size()));
+        for (qsizetype i = 0; i < byForm.size(); ++i)
+            QVERIFY2(back->record(i) == byForm[i], qPrintable(QString::number(i)));
     }
 
     // The values of a file from elsewhere: any non-zero sign half-byte is a minus, and a

@@ -71,6 +71,7 @@ private Q_SLOTS:
     void reportValues();
     void refusedWritesLeaveTheField();
     void damagedDecimals();
+    void damagedDigitAnywhere();
     void clearing();
     void typedAccessors();
     void everyRecordClassBinds();
@@ -284,6 +285,40 @@ void TestRecords::damagedDecimals()
     const auto shortRecord = checkDecimals(declaration(FileId::otchet).layout, QByteArray(10, 0));
     QVERIFY(!shortRecord);
     QCOMPARE(shortRecord.error().code, ErrorCode::DamagedFile);
+}
+
+// A record's check finds a bad digit wherever it stands, and only there: every half-byte of
+// arrays of every value size (values crossing eight-byte words, arrays ending inside one), the
+// first byte's high half being the sign, which may be anything. Each verdict is compared with
+// the value's own check.
+void TestRecords::damagedDigitAnywhere()
+{
+    for (int size = 1; size <= Decimal::maxPackedBytes; ++size) {
+        zemor::runtime::store::RecordLayout layout;
+        layout.label = u"T"_s;
+        zemor::runtime::store::FieldDef lead{u"T:LEAD"_s, 0, FieldType::Byte, 1, 0, 1};
+        const int dim = 3 + 40 / size; // past five words for the small sizes
+        zemor::runtime::store::FieldDef values{u"T:DATA"_s, 3, FieldType::Decimal, size, 0, dim};
+        layout.fields = {lead, values};
+        layout.size = 3 + size * dim + 2;
+        for (int at = 0; at < layout.size; ++at) {
+            for (const char bad : {char(0x0A), char(0xA0), char(0xF5), char(0x5F), char(0xD0)}) {
+                QByteArray record(layout.size, '\0');
+                record[at] = bad;
+                const int inValues = at - 3;
+                const bool isValue = inValues >= 0 && inValues < size * dim;
+                const int n = isValue ? inValues / size + 1 : 0;
+                const bool sound = !isValue || Decimal::isValidPacked(
+                                                   record.constData() + 3 + (n - 1) * size, size);
+                const auto checked = checkDecimals(layout, record);
+                const QString what = u"size %1, byte %2, %3"_s.arg(size).arg(at).arg(
+                    int(static_cast<unsigned char>(bad)), 0, 16);
+                QVERIFY2(bool(checked) == sound, qPrintable(what));
+                if (!sound)
+                    QVERIFY2(checked.error().where == u"T:DATA%1"_s.arg(n), qPrintable(what));
+            }
+        }
+    }
 }
 
 void TestRecords::clearing()

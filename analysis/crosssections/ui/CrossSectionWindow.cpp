@@ -317,6 +317,8 @@ void CrossSectionWindow::buildControls()
     connect(series, &QPushButton::clicked, this, [this] { addSeries(); });
     connect(m_grid, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &index) { markCell(index.row(), index.column()); });
+    connect(m_gridBinding, &runtime::ui::ListBinding::spacePressed, this,
+            [this](const QModelIndex &index) { markCell(index.row(), index.column()); });
     connect(m_grid, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
         if (index.row() >= 0 && index.row() < m_marks.grid().size())
             m_rowLine->setText(m_marks.grid()[index.row()].shortName);

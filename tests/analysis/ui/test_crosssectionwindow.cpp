@@ -142,6 +142,15 @@ private Q_SLOTS:
         QCOMPARE(window->gridBinding()->cellText(0, 3).trimmed(), u"O"_s);
         QCOMPARE(control<QLineEdit>(w, u"?QAC:UCH")->text(), marks.grid()[0].shortName);
         QCOMPARE(control<QLineEdit>(w, u"?KOLGR")->text(), u"1"_s);
+        // Space on the current cell toggles it as a double click does, from the keyboard alone.
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(1, 3));
+        QTest::keyClick(grid, Qt::Key_Space);
+        QCOMPARE(marks.marks().size(), 2);
+        QCOMPARE(window->gridBinding()->cellText(1, 3).trimmed(), u"O"_s);
+        QTest::keyClick(grid, Qt::Key_Space);
+        QCOMPARE(marks.marks().size(), 1);
+        QCOMPARE(window->gridBinding()->cellText(1, 3).trimmed(), QString());
 
         // "Строка" on the marked cell unmarks it and marks the rest of the row.
         test::clickControl(w, u"?OPTIONOTM:RADIO2");
