@@ -85,7 +85,7 @@ Result<ReportMarker::Take> ReportMarker::take()
     OpenedFile f(m_context, FileId::WWOD);
     if (!f.status())
         return std::unexpected(f.status().error());
-    if (Status opened = m_lock->open(lockPath(f.file().path())); !opened)
+    if (Status opened = m_lock->open(lockPath(f.file().path()), f.file().path()); !opened)
         return std::unexpected(opened.error());
     if (!m_locked) {
         const auto locked = m_lock->tryHold(*slot);

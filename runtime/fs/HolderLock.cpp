@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zemor::runtime::fs {
@@ -40,17 +41,26 @@ HolderLock::~HolderLock()
     close();
 }
 
-Status HolderLock::open(const QString &path)
+Status HolderLock::open(const QString &path, const QString &modeOf)
 {
     if (m_fd >= 0)
         return {};
     const QByteArray name = QFile::encodeName(path);
     int fd;
+    bool made = true;
     do {
-        fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) {
+            made = false;
+            fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+        }
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return failWithErrno(errno, path);
+    // Whoever may write the file beside it may take locks on this one too.
+    struct stat like;
+    if (made && !modeOf.isEmpty() && ::stat(QFile::encodeName(modeOf).constData(), &like) == 0)
+        (void)::fchmod(fd, like.st_mode & 0666);
     m_fd = fd;
     m_path = path;
     return {};

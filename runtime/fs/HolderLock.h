@@ -29,9 +29,10 @@ public:
     HolderLock(const HolderLock &) = delete;
     HolderLock &operator=(const HolderLock &) = delete;
 
-    // Opens a description of its own on `path`, making the file when it does not exist. A
-    // second call on an open lock does nothing.
-    [[nodiscard]] Status open(const QString &path);
+    // Opens a description of its own on `path`, making the file when it does not exist (with
+    // the permissions of the file `modeOf`, when given, so that everyone who may write that one
+    // may lock this one). A second call on an open lock does nothing.
+    [[nodiscard]] Status open(const QString &path, const QString &modeOf = {});
     bool isOpen() const { return m_fd >= 0; }
     // Takes `slot` for this holder without waiting: true when taken (or already held by this
     // holder), false when another holder that is alive holds it.

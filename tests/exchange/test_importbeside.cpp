@@ -8,8 +8,9 @@
 //    "loaded <reports>" (after "loading" when it starts). With ZEMOR_ASK_WAIT set it writes
 //    "asking" at the question whether to replace a report and answers only when a line comes
 //    in on its input;
-//  - "--hold <working directory> <institution> <entry|load>" takes the marker of the report of
-//    form 7 of that institution as report entry or a load does, writes "held" and waits until
+//  - "--hold <working directory> <institution> <entry|load>[+program]" takes the marker of the
+//    report of form 7 of that institution as report entry or a load does (and with "+program"
+//    starts a program that outlives it, writing "started <pid>"), writes "held" and waits until
 //    it is killed.
 
 #include "data/records/OtchetRecord.h"
@@ -27,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <csignal>
@@ -90,11 +92,18 @@ int holdInChild(const QString &workDir, qint32 institution, const QString &kind)
     runtime::fs::setWorkDir(workDir);
     data::DataContext ctx;
     entry::ReportMarker marker(ctx, demoYear, institution, form,
-                               kind == u"load"_qs ? entry::ReportMarker::Holder::Load
-                                                  : entry::ReportMarker::Holder::Entry);
+                               kind.startsWith(u"load"_qs) ? entry::ReportMarker::Holder::Load
+                                                           : entry::ReportMarker::Holder::Entry);
     const auto taken = marker.take();
     if (!taken || *taken != entry::ReportMarker::Take::Taken)
         return 4;
+    // A program started meanwhile (a spreadsheet, say) outlives the holder.
+    qint64 started = 0;
+    if (kind.endsWith(u"+program"_qs) &&
+        !QProcess::startDetached(QStringLiteral("sleep"), {QStringLiteral("600")}, {}, &started))
+        return 5;
+    if (started != 0)
+        std::printf("started %lld\n", started);
     std::printf("held\n");
     std::fflush(stdout);
     char line[16];
@@ -376,6 +385,7 @@ void TestImportBeside::killedHolderLeavesAStaleMarker_data()
     QTest::addColumn<QString>("kind");
     QTest::newRow("report entry") << u"entry"_qs;
     QTest::newRow("a load") << u"load"_qs;
+    QTest::newRow("report entry that started a program") << u"entry+program"_qs;
 }
 
 // A program holding the marker of a report is killed: while it ran, entry was refused and a load
@@ -394,20 +404,31 @@ void TestImportBeside::killedHolderLeavesAStaleMarker()
 
     Child holder;
     holder.hold(work.path(), 301, kind);
-    QCOMPARE(holder.line(), QByteArray("held"));
+    QByteArray said = holder.line();
+    pid_t program = 0;
+    if (said.startsWith("started ")) {
+        program = pid_t(said.mid(8).toLongLong());
+        said = holder.line();
+    }
+    const auto endProgram = qScopeGuard([program] {
+        if (program > 0)
+            ::kill(program, SIGKILL);
+    });
+    QCOMPARE(said, QByteArray("held"));
     {
         test::ScriptedPrompter prompter;
         ReportSession session(ctx, &prompter);
         QCOMPARE(openInEntry(session, prompter, 301), ReportSession::Opening::Refused);
         QCOMPARE(prompter.texts(), QStringList{ReportSession::inUseNowText(
-                                       kind == u"load"_qs ? ReportMarker::Holder::Load
-                                                          : ReportMarker::Holder::Entry)});
+                                       kind.startsWith(u"load"_qs) ? ReportMarker::Holder::Load
+                                                                   : ReportMarker::Holder::Entry)});
     }
     const ImportOutcome busy = loadHere(ctx, work.filePath(u"in"_qs));
     QCOMPARE(busy.lines.value(0).count, ImportReports::inUseText());
     QCOMPARE(stored(ctx, 301), old);
 
     holder.kill();
+    QVERIFY(program == 0 || ::kill(program, 0) == 0); // the program it started still runs
     QVERIFY(markerOn(ctx, 301));
     {
         test::ScriptedPrompter prompter;
@@ -425,7 +446,7 @@ void TestImportBeside::killedHolderLeavesAStaleMarker()
 
     // "&Продолжить" over the marker of a killed holder opens the report, which is entry's then.
     Child again;
-    again.hold(work.path(), 301, kind);
+    again.hold(work.path(), 301, u"entry"_qs);
     QCOMPARE(again.line(), QByteArray("held"));
     again.kill();
     test::ScriptedPrompter prompter;
