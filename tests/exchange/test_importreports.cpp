@@ -82,6 +82,28 @@ public:
     }
 };
 
+// Each of 101 and 102 sends its annual form 12 into "in": 101's is sound, a column rule fails
+// in 102's.
+bool exportForm12(test::WorkDir &work, data::DataContext &ctx)
+{
+    work.makeDir(u"in"_qs);
+    ExportReports exporter(ctx);
+    for (const qint32 code : {101, 102}) {
+        shell::AppState state;
+        state.globTipUser = 2;
+        state.globKodUser = code;
+        state.globCodReg = 1;
+        auto forms = exporter.forms(demoYear, ExportPeriods{0, 0, 0, true});
+        if (!forms)
+            return false;
+        for (ExportForm &f : *forms)
+            f.marked = f.code == 12;
+        if (!exporter.write({demoYear, ExportScope::of(state), u"\\in\\"_qs, *forms}))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestImportReports : public QObject
@@ -581,19 +603,7 @@ void TestImportReports::everyInstitutionShownItsControlsAndCountedOnce()
     test::WorkDir work(true);
     data::DataContext ctx;
     // The annual form 12 of 101 (sound) and of 102 (a column rule fails), as each sends it.
-    work.makeDir(u"in"_qs);
-    ExportReports exporter(ctx);
-    for (const qint32 code : {101, 102}) {
-        shell::AppState state;
-        state.globTipUser = 2;
-        state.globKodUser = code;
-        state.globCodReg = 1;
-        auto forms = exporter.forms(demoYear, ExportPeriods{0, 0, 0, true});
-        QVERIFY(forms);
-        for (ExportForm &f : *forms)
-            f.marked = f.code == 12;
-        QVERIFY(exporter.write({demoYear, ExportScope::of(state), u"\\in\\"_qs, *forms}));
-    }
+    QVERIFY(exportForm12(work, ctx));
     auto scan = ImportReports::scan(work.filePath(u"in"_qs), false);
     QVERIFY(scan && scan->entries.size() == 2 && scan->institutions.size() == 2);
     QStringList log;
@@ -634,19 +644,7 @@ void TestImportReports::failedMarkerRemovalStopsTheLoad()
     data::DataContext ctx;
     // The annual form 12 of 101 and of 102 (a column rule fails: the batch of 101 is written
     // before 102's controls are shown), each in its own file.
-    work.makeDir(u"in"_qs);
-    ExportReports exporter(ctx);
-    for (const qint32 code : {101, 102}) {
-        shell::AppState state;
-        state.globTipUser = 2;
-        state.globKodUser = code;
-        state.globCodReg = 1;
-        auto forms = exporter.forms(demoYear, ExportPeriods{0, 0, 0, true});
-        QVERIFY(forms);
-        for (ExportForm &f : *forms)
-            f.marked = f.code == 12;
-        QVERIFY(exporter.write({demoYear, ExportScope::of(state), u"\\in\\"_qs, *forms}));
-    }
+    QVERIFY(exportForm12(work, ctx));
     auto scan = ImportReports::scan(work.filePath(u"in"_qs), false);
     QVERIFY(scan && scan->entries.size() == 2 && scan->institutions.size() == 2);
     QStringList log;
