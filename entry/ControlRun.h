@@ -10,7 +10,9 @@
 // frame's year while a run goes on changes nothing of it.
 //
 // Two ways to run:
-// - interactive: every form for the one period range of the request;
+// - interactive: every form for the one period range of the request; a daily form for every
+//   day of those months that has a report, each day's report on its own, its failures
+//   naming the day;
 // - called (export and imports): every form entry for its own period; an entry for which no
 //   record was found is named as not checked and counts as an error for the caller, never as
 //   passed.

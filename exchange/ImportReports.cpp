@@ -115,12 +115,12 @@ QString MoveOutcome::message() const
     return QStringLiteral("Не перемещены в папку impfile:|") + failed.join(QStringLiteral("|"));
 }
 
-QString ImportReports::replaceQuestion(qint32 institution, qint64 form, qint32 period)
+QString ImportReports::replaceQuestion(qint32 institution, qint64 form, qint32 period, int kind)
 {
     return QStringLiteral("ОТЧЕТ ЛПУ %1 по форме %2 за %3 существует. |УДАЛИТЬ старый ОТЧЕТ ?")
         .arg(institution)
         .arg(form)
-        .arg(period);
+        .arg(periodText(kind, period));
 }
 
 QString ImportReports::cancelledText(const ImportOutcome &outcome)
@@ -138,7 +138,7 @@ QString reportText(const QString &file, const ImportEntry &entry)
         .arg(file)
         .arg(entry.institution)
         .arg(entry.form)
-        .arg(entry.period);
+        .arg(ImportReports::periodText(entry.kind, entry.period));
 }
 
 QString errorText(const runtime::Error &error)
@@ -496,8 +496,8 @@ bool ImportReports::load(Session &session, QList<ImportEntry> &entries,
                 ImportLine{e.period, e.form, e.formName, code, institution.name, count, e.kind});
         };
         const auto decide = [this, code, &e](bool exists) {
-            return !exists || m_prompter.message(replaceQuestion(code, e.form, e.period), {},
-                                                 QStringLiteral("&ДА|&НЕТ"),
+            return !exists || m_prompter.message(replaceQuestion(code, e.form, e.period, e.kind),
+                                                 {}, QStringLiteral("&ДА|&НЕТ"),
                                                  runtime::MessageIcon::Question) == 1;
         };
         const auto told = [&out, &e, &session, line, name](const entry::BatchResult &r) {

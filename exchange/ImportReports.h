@@ -27,6 +27,7 @@
 // or reach, and the files of those reports stay where they are.
 
 #include "data/ExchangeFile.h"
+#include "data/Period.h"
 #include "entry/ControlRun.h"
 #include "exchange/ExchangeReportSource.h"
 #include "runtime/core/Error.h"
@@ -212,7 +213,9 @@ public:
     {
         return QStringLiteral("Ошибки в формах! Продолжить загрузку?");
     }
-    static QString replaceQuestion(qint32 institution, qint64 form, qint32 period);
+    // Names the report's period as the lists do: a daily report's by its date.
+    static QString replaceQuestion(qint32 institution, qint64 form, qint32 period,
+                                   int kind = int(data::PeriodKind::Month));
     static QString keepOldText() { return QStringLiteral("УДАЛИТЕ СТАРЫЙ ОТЧЕТ "); }
     static QString inUseText() { return QStringLiteral("занят"); }
     static QString noInstitutionText() { return QStringLiteral("Вы не выбрали ЛПУ"); }
