@@ -9,6 +9,7 @@
 #include "data/ReadInside.h"
 #include "data/records/OtchetRecord.h"
 #include "runtime/core/Progress.h"
+#include "runtime/fs/HolderLock.h"
 #include "runtime/store/KeyedFile.h"
 #include "runtime/store/Scan.h"
 #include "runtime/store/Transaction.h"
@@ -338,15 +339,21 @@ struct ReportBatch::Queued
     Decide decide;
     Done done;
     BatchResult result;
-    bool write = false;  // decided to be written
-    bool ended = false;  // its state is final
-    bool looked = false; // whether it is stored has been looked up
+    bool write = false;             // decided to be written
+    bool ended = false;             // its state is final
+    bool looked = false;            // whether it is stored has been looked up
+    ReportMarker *marker = nullptr; // the marker this flush holds for it
 };
 
 struct ReportBatch::Held
 {
-    explicit Held(data::DataContext &context) : files(context) {}
+    explicit Held(data::DataContext &context)
+        : files(context), lock(std::make_shared<runtime::fs::HolderLock>())
+    {
+    }
     data::HeldFiles files;
+    // The description on which the batch keeps the locks of its markers.
+    std::shared_ptr<runtime::fs::HolderLock> lock;
 };
 
 ReportBatch::ReportBatch(data::DataContext &context, std::chrono::milliseconds span)
@@ -414,22 +421,27 @@ Status ReportBatch::takeMarkers(std::vector<std::unique_ptr<ReportMarker>> &take
     auto tx = Transaction::begin(m_context.file(FileId::WWOD));
     if (!tx)
         return std::unexpected(tx.error());
-    // One marker per (year, institution, form), shared by the periods queued of that report.
-    std::map<std::tuple<int, qint32, qint64>, bool> mine;
+    // One marker per (year, institution, form), shared by the periods queued of that report. A
+    // marker whose holder is gone is taken over: the load goes on as if it had added it.
+    std::map<std::tuple<int, qint32, qint64>, ReportMarker *> mine;
     for (Queued &q : m_queue) {
         const auto key = std::tuple(q.id.year, q.id.institution, q.id.form);
         auto found = mine.find(key);
         if (found == mine.end()) {
             auto marker =
-                std::make_unique<ReportMarker>(m_context, q.id.year, q.id.institution, q.id.form);
+                std::make_unique<ReportMarker>(m_context, q.id.year, q.id.institution, q.id.form,
+                                               ReportMarker::Holder::Load, m_held->lock);
             const auto took = marker->take();
             if (!took)
                 return std::unexpected(took.error());
-            found = mine.emplace(key, *took == ReportMarker::Take::Taken).first;
-            if (found->second)
+            if (*took == ReportMarker::Take::Stale)
+                marker->adopt();
+            found = mine.emplace(key, marker->held() ? marker.get() : nullptr).first;
+            if (marker->held())
                 taken.push_back(std::move(marker));
         }
-        if (!found->second) {
+        q.marker = found->second;
+        if (!q.marker) {
             q.result.state = BatchResult::State::InUse;
             q.ended = true;
         }
@@ -484,6 +496,16 @@ Status ReportBatch::writeFile(qsizetype first)
         Queued &q = m_queue[i];
         if (!sameFile(q))
             continue;
+        // Written only while the marker is still the load's: a marker that someone removed
+        // meanwhile may have been taken by someone else since.
+        const Result<bool> mineStill = q.marker ? q.marker->stillHeld() : Result<bool>(false);
+        if (!mineStill)
+            return failAll(mineStill.error());
+        if (!*mineStill) {
+            q.result.state = BatchResult::State::InUse;
+            q.ended = true;
+            continue;
+        }
         if (q.mode == BatchMode::Replace) {
             PreviousState before;
             if (Status d = deleteReport(f, q.id, before); !d)
@@ -606,7 +628,8 @@ Status ReportBatch::flush(runtime::Progress *progress)
         }
     }
 
-    // The markers go in one write; a failure leaves them, as a program that stopped would.
+    // The markers go in one write, their locks only after it; a failure leaves the markers,
+    // stale from then on, as a program that stopped would.
     Status released;
     if (!markers.empty()) {
         const data::OpenedFile file(m_context, FileId::WWOD);
@@ -615,7 +638,7 @@ Status ReportBatch::flush(runtime::Progress *progress)
         if (tx) {
             for (auto &marker : markers) {
                 if (released)
-                    released = marker->release();
+                    released = marker->removeRecord();
             }
             if (released)
                 released = tx->commit();
@@ -623,6 +646,7 @@ Status ReportBatch::flush(runtime::Progress *progress)
             released = std::unexpected(tx.error());
         }
     }
+    markers.clear();
 
     std::vector<Queued> done;
     done.swap(m_queue);
@@ -643,10 +667,12 @@ BatchResult ReportBatch::write(data::DataContext &context, const ReportIdentity 
     BatchResult out;
     const Status queued =
         batch.add(id, records, mode, std::move(decide), [&](const BatchResult &r) { out = r; });
-    if (!queued)
+    if (!queued) {
         out.error = queued.error();
-    else
-        (void)batch.flush(progress);
+    } else if (const Status flushed = batch.flush(progress);
+               !flushed && out.state == BatchResult::State::Loaded) {
+        out.error = flushed.error(); // written, but its marker stayed
+    }
     return out;
 }
 
