@@ -38,26 +38,6 @@ QString num(qint64 value)
     return QString::number(value);
 }
 
-bool isAnnual(int periodKind)
-{
-    return periodKind == 0;
-}
-
-// The highest period of a periodicity, 0 for those without a bound of their own.
-int periodsOf(int periodKind)
-{
-    switch (periodKind) {
-    case 1:
-        return 12;
-    case 2:
-        return 4;
-    case 3:
-        return 2;
-    default:
-        return 0;
-    }
-}
-
 bool isDaily(int periodKind)
 {
     return periodKind == int(data::PeriodKind::Date);
@@ -80,7 +60,7 @@ Result<std::optional<qint32>> latestIn(KeyedFile &file, int periodKind)
         return std::unexpected(last.error());
     if (!*last)
         return std::nullopt;
-    if (r.mes() != 0 || isAnnual(periodKind))
+    if (r.mes() != 0 || data::isAnnual(data::PeriodKind(periodKind)))
         return r.mes();
     return noPeriodStored(periodKind);
 }
@@ -147,7 +127,7 @@ bool ReportList::chooseForm(const ReportListForm &form)
     m_entries.clear();
     if (periodicityChanged) {
         m_from = 1;
-        const int bound = periodsOf(form.periodKind);
+        const int bound = data::periodsInYear(data::PeriodKind(form.periodKind));
         // Months, quarters or weeks are no days, nor days weeks: such a range becomes the
         // latest period.
         if (m_to <= 0 || m_to < m_from || isDaily(form.periodKind) || (fromDays && bound == 0))
@@ -200,7 +180,7 @@ Status ReportList::fill(data::DataContext &ctx)
     m_messages.clear();
     m_entries.clear();
     ctx.names().setYearFileNames(m_year, data::YearNameSet::ReportList);
-    if (isAnnual(m_form.periodKind)) {
+    if (data::isAnnual(data::PeriodKind(m_form.periodKind))) {
         m_from = 0;
         m_to = 0;
         m_latest = false;
@@ -322,7 +302,7 @@ Status ReportList::fill(data::DataContext &ctx)
         return named;
 
     // Whether the columns' kinds matter: a form with a value column of a kind.
-    if (isAnnual(m_form.periodKind)) {
+    if (data::isAnnual(data::PeriodKind(m_form.periodKind))) {
         m_ignoreKinds = true;
     } else {
         auto catalogue = entry::FormCatalogue::read(ctx, m_year, m_form.code);

@@ -7,19 +7,23 @@
 // A report is first queued (add()): its records are checked and copied, nothing is read or
 // written. flush() then writes what is queued, in this order:
 //  1. the report-in-use markers of the queued reports are taken, together, in one write of the
-//     marker file; a report whose marker someone else holds is left alone (InUse). From here on
-//     report entry is told that these reports are in use;
+//     marker file; a report whose marker a holder that is alive has is left alone (InUse), a
+//     marker whose holder is gone is taken over. From here on report entry is told that these
+//     reports are being loaded;
 //  2. for each report that has a `decide`, whether it has stored records is looked up and
 //     `decide` asked whether to write it (it may show a question: no write is open meanwhile).
 //     After a cancel asked for through `progress` no question is asked: from the first report
 //     with stored records on, every report not yet decided is Cancelled; those decided before
 //     are still written;
-//  3. the reports are written, each data file's in one transaction: with Replace the stored
+//  3. the reports are written, each data file's in one transaction, each only while its marker
+//     is still the batch's (its record is looked up inside that transaction; a report whose
+//     marker someone removed meanwhile is InUse and not written): with Replace the stored
 //     report is deleted and the records added, with Complete the records present stay and the
 //     missing ones are added. A record whose key is taken is skipped and counted. A failure rolls
 //     back that transaction whole; its reports and those not yet written are Failed and the flush
 //     returns the failure (the load is to stop);
-//  4. the markers taken in 1 are removed, in one write;
+//  4. the markers taken in 1 are removed, in one write, and their locks dropped after it; a
+//     failure leaves them, stale, and is returned;
 //  5. each report's `done` is called, in the order of add().
 // An interruption at any moment leaves each report wholly old or wholly new. due() says when the
 // queue holds about a second of writing into one data file (so that each transaction lasts
@@ -91,7 +95,8 @@ public:
     // Writes the queue (above). The first failure of a write, or of taking or removing the
     // markers, is returned after every `done` has been called.
     [[nodiscard]] runtime::Status flush(runtime::Progress *progress = nullptr);
-    // One report queued and written at once; records that add() refuses make it Failed.
+    // One report queued and written at once; records that add() refuses make it Failed. A
+    // report written whose marker could not be removed afterwards is Loaded with that error.
     [[nodiscard]] static BatchResult write(data::DataContext &context, const ReportIdentity &id,
                                            const QList<QByteArray> &records, BatchMode mode,
                                            Decide decide = {},

@@ -22,6 +22,12 @@ const QString markerInUseText =
     QStringLiteral("Если был сбой-зайдите в меню \"Помощь\" и восстановите все ключи|Если Вы "
                    "уверены, |что oтчет не занят другим пользователем нажмите продолжить.");
 const QString markerInUseButtons = QStringLiteral("&Выход|&Продолжить");
+// A marker whose holder is alive is never gone over.
+const QString inEntryNowText =
+    QStringLiteral("Отчет сейчас открыт для ввода в другом окне или другим пользователем.|"
+                   "Откройте его, когда там его закроют.");
+const QString loadingNowText = QStringLiteral(
+    "Отчет сейчас загружается из файла обмена.|Откройте его, когда загрузка закончится.");
 const QString noRowsText = QStringLiteral("В таблице нет строк обратитесь к разработчику");
 const QString saveOnExitText = QStringLiteral("СОХРАНИТЬ  ОТЧЕТ ?");
 const QString yesNoButtons = QStringLiteral("&Да|&Нет");
@@ -127,12 +133,30 @@ Result<ReportSession::Opening> ReportSession::relock()
     const auto taken = m_marker->take();
     if (!taken)
         return std::unexpected(taken.error());
-    if (*taken == ReportMarker::Take::InUse) {
-        if (ask(markerInUseText, markerInUseButtons) != 2)
+    switch (*taken) {
+    case ReportMarker::Take::Taken:
+        break;
+    case ReportMarker::Take::InUse:
+        if (m_prompter)
+            m_prompter->message(inUseNowText(m_marker->inUseBy()), {}, {},
+                                runtime::MessageIcon::Warning);
+        return Opening::Refused;
+    case ReportMarker::Take::Stale:
+        // Left by a program that stopped: the user decides, while this session keeps the
+        // report from everyone else.
+        if (ask(markerInUseText, markerInUseButtons) != 2) {
+            m_marker->giveUp();
             return Opening::Refused;
+        }
         m_marker->adopt();
+        break;
     }
     return Opening::Opened;
+}
+
+QString ReportSession::inUseNowText(ReportMarker::Holder holder)
+{
+    return holder == ReportMarker::Holder::Load ? loadingNowText : inEntryNowText;
 }
 
 Status ReportSession::close()

@@ -65,9 +65,11 @@ public:
     ReportSession(const ReportSession &) = delete;
     ReportSession &operator=(const ReportSession &) = delete;
 
-    // Takes the marker (asking the user over a marker found), then reads the form's tables,
-    // the report and its first table. Refused: the user chose "&Выход". A failure after the
-    // marker was taken releases it again; a form without tables is returned as that failure
+    // Takes the marker, then reads the form's tables, the report and its first table. A
+    // report that another holder has now (another window, program or load) is refused with a
+    // message that says so; over a marker left by a holder that is gone the user is asked
+    // whether to go on. Refused: the report is in use, or the user chose "&Выход". A failure after
+    // the marker was taken releases it again; a form without tables is returned as that failure
     // ("Нет таблиц формы N"), for the caller to show. The on-line control switch is cleared
     // when the session is made, not by each opening: a change of form or institution keeps
     // the user's choice (the table load may still switch it as it always does).
@@ -79,9 +81,9 @@ public:
     // same (isOpen() is false then): the report is as saved, only the marker stayed.
     [[nodiscard]] runtime::Status leave();
     // A change of form or institution releases the marker before the new choice; when the
-    // choice is cancelled the same report goes on: relock() takes the marker again (asking over
-    // a marker found meanwhile) and keeps everything in memory. Refused: the user chose
-    // "&Выход", and the session is to end.
+    // choice is cancelled the same report goes on: relock() takes the marker again (as open()
+    // does) and keeps everything in memory. Refused: the report was taken meanwhile or the
+    // user chose "&Выход", and the session is to end.
     [[nodiscard]] runtime::Status releaseMarker();
     [[nodiscard]] runtime::Result<Opening> relock();
     // Releases the marker and empties the queues without asking; the session is closed even
@@ -91,6 +93,8 @@ public:
 
     const ReportIdentity &identity() const { return m_id; }
     ReportMarker *marker() { return m_marker.get(); }
+    // What an opening says of a report that `holder` has now.
+    static QString inUseNowText(ReportMarker::Holder holder);
 
     // --- the report in memory
     const ReportRows &reportRows() const { return m_report; }

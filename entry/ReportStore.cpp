@@ -9,6 +9,7 @@
 #include "data/ReadInside.h"
 #include "data/records/OtchetRecord.h"
 #include "runtime/core/Progress.h"
+#include "runtime/fs/HolderLock.h"
 #include "runtime/store/KeyedFile.h"
 #include "runtime/store/Scan.h"
 #include "runtime/store/Transaction.h"
@@ -72,13 +73,6 @@ bool allZero(const std::array<runtime::Decimal, valueCount> &values)
 {
     return std::all_of(values.begin(), values.end(),
                        [](const runtime::Decimal &v) { return v.isZero(); });
-}
-
-// Runs `work` in one write transaction of `file`: committed when it succeeds, rolled back
-// otherwise.
-template <class Work> Status inTransaction(KeyedFile &file, Work work)
-{
-    return data::insideTransaction(file, Transaction::Kind::Write, work);
 }
 
 // Calls `take` for each record of (period, institution); stops at the first failure.
@@ -193,7 +187,7 @@ Result<int> ReportStore::replace(const ReportRows &rows, runtime::Progress *prog
     if (!f.status())
         return std::unexpected(f.status().error());
     int written = 0;
-    const Status s = inTransaction(f.file(), [&]() -> Status {
+    const Status s = data::writeInside(f.file(), [&]() -> Status {
         PreviousState before;
         if (Status d = deleteReport(f, m_id, before); !d)
             return d;
@@ -225,7 +219,7 @@ Status ReportStore::saveTable(qint64 table, const QList<EntryRow> &rows)
     ReportFile f(m_context, m_id);
     if (!f.status())
         return f.status();
-    return inTransaction(f.file(), [&]() -> Status {
+    return data::writeInside(f.file(), [&]() -> Status {
         const auto before = inspectReport(f, m_id);
         if (!before)
             return std::unexpected(before.error());
@@ -276,7 +270,7 @@ Status ReportStore::saveEmpty(qint64 table, int rowId)
     ReportFile f(m_context, m_id);
     if (!f.status())
         return f.status();
-    return inTransaction(f.file(), [&]() -> Status {
+    return data::writeInside(f.file(), [&]() -> Status {
         PreviousState before;
         if (Status d = deleteReport(f, m_id, before); !d)
             return d;
@@ -296,7 +290,7 @@ Result<int> ReportStore::remove()
         return std::unexpected(f.status().error());
     PreviousState before;
     const Status s =
-        inTransaction(f.file(), [&]() -> Status { return deleteReport(f, m_id, before); });
+        data::writeInside(f.file(), [&]() -> Status { return deleteReport(f, m_id, before); });
     if (!s)
         return std::unexpected(s.error());
     return before.records;
@@ -338,15 +332,21 @@ struct ReportBatch::Queued
     Decide decide;
     Done done;
     BatchResult result;
-    bool write = false;  // decided to be written
-    bool ended = false;  // its state is final
-    bool looked = false; // whether it is stored has been looked up
+    bool write = false;             // decided to be written
+    bool ended = false;             // its state is final
+    bool looked = false;            // whether it is stored has been looked up
+    ReportMarker *marker = nullptr; // the marker this flush holds for it
 };
 
 struct ReportBatch::Held
 {
-    explicit Held(data::DataContext &context) : files(context) {}
+    explicit Held(data::DataContext &context)
+        : files(context), lock(std::make_shared<runtime::fs::HolderLock>())
+    {
+    }
     data::HeldFiles files;
+    // The description on which the batch keeps the locks of its markers.
+    std::shared_ptr<runtime::fs::HolderLock> lock;
 };
 
 ReportBatch::ReportBatch(data::DataContext &context, std::chrono::milliseconds span)
@@ -411,25 +411,31 @@ Status ReportBatch::takeMarkers(std::vector<std::unique_ptr<ReportMarker>> &take
     const data::OpenedFile markers(m_context, FileId::WWOD);
     if (!markers.status())
         return markers.status();
+    // Not writeInside(): only a failed commit, not a failed take, lets go of the markers taken.
     auto tx = Transaction::begin(m_context.file(FileId::WWOD));
     if (!tx)
         return std::unexpected(tx.error());
-    // One marker per (year, institution, form), shared by the periods queued of that report.
-    std::map<std::tuple<int, qint32, qint64>, bool> mine;
+    // One marker per (year, institution, form), shared by the periods queued of that report. A
+    // marker whose holder is gone is taken over: the load goes on as if it had added it.
+    std::map<std::tuple<int, qint32, qint64>, ReportMarker *> mine;
     for (Queued &q : m_queue) {
         const auto key = std::tuple(q.id.year, q.id.institution, q.id.form);
         auto found = mine.find(key);
         if (found == mine.end()) {
             auto marker =
-                std::make_unique<ReportMarker>(m_context, q.id.year, q.id.institution, q.id.form);
+                std::make_unique<ReportMarker>(m_context, q.id.year, q.id.institution, q.id.form,
+                                               ReportMarker::Holder::Load, m_held->lock);
             const auto took = marker->take();
             if (!took)
                 return std::unexpected(took.error());
-            found = mine.emplace(key, *took == ReportMarker::Take::Taken).first;
-            if (found->second)
+            if (*took == ReportMarker::Take::Stale)
+                marker->adopt();
+            found = mine.emplace(key, marker->held() ? marker.get() : nullptr).first;
+            if (marker->held())
                 taken.push_back(std::move(marker));
         }
-        if (!found->second) {
+        q.marker = found->second;
+        if (!q.marker) {
             q.result.state = BatchResult::State::InUse;
             q.ended = true;
         }
@@ -477,35 +483,45 @@ Status ReportBatch::writeFile(qsizetype first)
         if (large)
             (void)f.file().setCacheKiB(runtime::store::KeyedFile::defaultCacheKiB);
     });
-    auto tx = Transaction::begin(f.file());
-    if (!tx)
-        return failAll(tx.error());
-    for (size_t i = size_t(first); i < m_queue.size(); ++i) {
-        Queued &q = m_queue[i];
-        if (!sameFile(q))
-            continue;
-        if (q.mode == BatchMode::Replace) {
-            PreviousState before;
-            if (Status d = deleteReport(f, q.id, before); !d)
-                return failAll(d.error());
-        }
-        for (qsizetype at = 0; at < q.records.size(); at += OtchetRecord::recordSize) {
-            QByteArray view =
-                QByteArray::fromRawData(q.records.constData() + at, OtchetRecord::recordSize);
-            const Status w = addRaw(f, view);
-            if (w) {
-                ++q.result.added;
-            } else if (w.error().code == ErrorCode::DuplicateKey) {
-                if (q.result.duplicates++ == 0)
-                    q.result.firstDuplicate = OtchetRecord(view).unicodStr();
-            } else {
-                return failAll(atRow(w.error(), OtchetRecord(view).unicodStr()).error());
+    const Status wrote = data::writeInside(f.file(), [&]() -> Status {
+        for (size_t i = size_t(first); i < m_queue.size(); ++i) {
+            Queued &q = m_queue[i];
+            if (!sameFile(q))
+                continue;
+            // Written only while the marker is still the load's: a marker that someone removed
+            // meanwhile may have been taken by someone else since.
+            const Result<bool> mineStill = q.marker ? q.marker->stillHeld() : Result<bool>(false);
+            if (!mineStill)
+                return failAll(mineStill.error());
+            if (!*mineStill) {
+                q.result.state = BatchResult::State::InUse;
+                q.ended = true;
+                continue;
             }
+            if (q.mode == BatchMode::Replace) {
+                PreviousState before;
+                if (Status d = deleteReport(f, q.id, before); !d)
+                    return failAll(d.error());
+            }
+            for (qsizetype at = 0; at < q.records.size(); at += OtchetRecord::recordSize) {
+                QByteArray view =
+                    QByteArray::fromRawData(q.records.constData() + at, OtchetRecord::recordSize);
+                const Status w = addRaw(f, view);
+                if (w) {
+                    ++q.result.added;
+                } else if (w.error().code == ErrorCode::DuplicateKey) {
+                    if (q.result.duplicates++ == 0)
+                        q.result.firstDuplicate = OtchetRecord(view).unicodStr();
+                } else {
+                    return failAll(atRow(w.error(), OtchetRecord(view).unicodStr()).error());
+                }
+            }
+            written.push_back(&q);
         }
-        written.push_back(&q);
-    }
-    if (Status s = tx->commit(); !s)
-        return failAll(s.error());
+        return {};
+    });
+    if (!wrote)
+        return failAll(wrote.error());
     for (Queued *q : written) {
         q->result.state = BatchResult::State::Loaded;
         q->ended = true;
@@ -606,16 +622,18 @@ Status ReportBatch::flush(runtime::Progress *progress)
         }
     }
 
-    // The markers go in one write; a failure leaves them, as a program that stopped would.
+    // The markers go in one write, their locks only after it; a failure leaves the markers,
+    // stale from then on, as a program that stopped would.
     Status released;
     if (!markers.empty()) {
         const data::OpenedFile file(m_context, FileId::WWOD);
+        // Not writeInside(): a failed opening is kept as the release's failure, not returned.
         auto tx = file.status() ? Transaction::begin(m_context.file(FileId::WWOD))
                                 : Result<Transaction>(std::unexpected(file.status().error()));
         if (tx) {
             for (auto &marker : markers) {
                 if (released)
-                    released = marker->release();
+                    released = marker->removeRecord();
             }
             if (released)
                 released = tx->commit();
@@ -623,6 +641,7 @@ Status ReportBatch::flush(runtime::Progress *progress)
             released = std::unexpected(tx.error());
         }
     }
+    markers.clear();
 
     std::vector<Queued> done;
     done.swap(m_queue);
@@ -643,10 +662,12 @@ BatchResult ReportBatch::write(data::DataContext &context, const ReportIdentity 
     BatchResult out;
     const Status queued =
         batch.add(id, records, mode, std::move(decide), [&](const BatchResult &r) { out = r; });
-    if (!queued)
+    if (!queued) {
         out.error = queued.error();
-    else
-        (void)batch.flush(progress);
+    } else if (const Status flushed = batch.flush(progress);
+               !flushed && out.state == BatchResult::State::Loaded) {
+        out.error = flushed.error(); // written, but its marker stayed
+    }
     return out;
 }
 

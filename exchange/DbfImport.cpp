@@ -7,6 +7,7 @@
 #include "data/records/OtchetRecord.h"
 #include "entry/FormCatalogue.h"
 #include "entry/ReportBatch.h"
+#include "exchange/ImportReports.h"
 #include "runtime/core/Progress.h"
 #include "runtime/decimal/Decimal.h"
 #include "runtime/fs/Paths.h"
@@ -402,6 +403,8 @@ void DbfImport::loadRows(const DbfFile &file, DbaseReader &reader, const Form &f
         failed(written.error.message);
         return;
     }
+    if (written.error.code != runtime::ErrorCode::None)
+        failed(ImportReports::markerLeftText(written.error));
     QString firstPresent;
     for (const Row &r : rows) {
         if (r.id == written.firstDuplicate) {

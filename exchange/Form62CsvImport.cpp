@@ -5,6 +5,7 @@
 #include "data/ReferenceNames.h"
 #include "data/records/OtchetRecord.h"
 #include "entry/ReportBatch.h"
+#include "exchange/ImportReports.h"
 #include "runtime/core/Progress.h"
 #include "runtime/fs/Paths.h"
 #include "runtime/store/TextLineFile.h"
@@ -348,8 +349,10 @@ bool Form62CsvImport::store(const QString &name, const QList<QByteArray> &record
     int added = 0;
     int duplicates = 0;
     bool whole = true;
+    qsizetype written = 0;
     for (qint32 inst : institutions) {
         const auto told = [&, inst](const entry::BatchResult &r) {
+            written += r.state == entry::BatchResult::State::Loaded;
             if (r.state == entry::BatchResult::State::InUse) {
                 load.messages.append(name +
                                      QStringLiteral(": отчет ЛПУ %1 занят, не загружен").arg(inst));
@@ -368,8 +371,11 @@ bool Form62CsvImport::store(const QString &name, const QList<QByteArray> &record
         }
     }
     if (const auto stored = batch.flush(); !stored) {
-        load.messages.append(name + QStringLiteral(": не загружен (") + stored.error().message +
-                             u')');
+        // Every report written and only the markers left: the file stays, to be loaded again.
+        load.messages.append(
+            name + (written == institutions.size()
+                        ? QStringLiteral(": ") + ImportReports::markerLeftText(stored.error())
+                        : QStringLiteral(": не загружен (") + stored.error().message + u')'));
         return false;
     }
     file.errors = duplicates;

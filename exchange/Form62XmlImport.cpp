@@ -514,6 +514,8 @@ XmlLoadOutcome Form62XmlImport::load(const XmlScan &scan, const XmlInstitution &
                           QStringLiteral(")"));
         return out;
     }
+    if (written.error.code != runtime::ErrorCode::None)
+        out.errors.append(ImportReports::markerLeftText(written.error));
     out.records = written.added;
     out.state = State::Loaded;
     // Text that is not sound in the file's encoding would give a garbled name: the file keeps

@@ -65,18 +65,38 @@ public:
     {
     }
 
-    // Writes what is queued; false when a write failed and the load is to stop.
+    // Writes what is queued; false when a write, or the removal of the batch's markers, failed
+    // and the load is to stop. The failure is told once, before the reports it left unwritten.
     bool flush(ImportOutcome &out, runtime::Progress &progress)
     {
-        if (batch.flush(&progress))
-            return true;
-        out.failed = true;
-        return false;
+        const Status flushed = batch.flush(&progress);
+        if (!flushed) {
+            out.failed = true;
+            out.messages.append(stoppedText(flushed.error()));
+        }
+        for (const FailedReport &f : failed) {
+            const bool told = !flushed && f.error.code == flushed.error().code &&
+                              f.error.message == flushed.error().message &&
+                              f.error.where == flushed.error().where;
+            out.messages.append(notLoadedText(f.file, *f.entry, told ? runtime::Error{} : f.error));
+        }
+        failed.clear();
+        return bool(flushed);
     }
 
     // The entries the load's progress counts, set once for the whole load; -1 until then.
     qint64 total = -1;
     qint64 done = 0;
+    // The entries the load has gone through (queued, refused or passed over).
+    std::set<const ImportEntry *> reached;
+    // The reports of the flush under way that were not written, told after it.
+    struct FailedReport
+    {
+        QString file;
+        const ImportEntry *entry;
+        runtime::Error error;
+    };
+    std::vector<FailedReport> failed;
 
     entry::ControlRun controls;
     entry::ReportBatch batch;
@@ -119,17 +139,47 @@ QString ImportReports::cancelledText(const ImportOutcome &outcome)
         .arg(outcome.rowsLoaded);
 }
 
-QString ImportReports::notLoadedText(const QString &file, const ImportEntry &entry,
-                                     const runtime::Error &error)
+namespace {
+
+QString reportText(const QString &file, const ImportEntry &entry)
 {
-    return QStringLiteral("%1: отчет ЛПУ %2 по форме %3 за %4 не загружен: %5")
+    return QStringLiteral("%1: отчет ЛПУ %2 по форме %3 за %4 не загружен")
         .arg(file)
         .arg(entry.institution)
         .arg(entry.form)
-        .arg(periodText(entry.kind, entry.period))
-        .arg(error.message + (error.where.isEmpty()
-                                  ? QString()
-                                  : QStringLiteral(" (") + error.where + QStringLiteral(")")));
+        .arg(ImportReports::periodText(entry.kind, entry.period));
+}
+
+QString errorText(const runtime::Error &error)
+{
+    return error.message + (error.where.isEmpty()
+                                ? QString()
+                                : QStringLiteral(" (") + error.where + QStringLiteral(")"));
+}
+
+} // namespace
+
+QString ImportReports::notLoadedText(const QString &file, const ImportEntry &entry,
+                                     const runtime::Error &error)
+{
+    const QString why = errorText(error);
+    return why.isEmpty() ? reportText(file, entry)
+                         : reportText(file, entry) + QStringLiteral(": ") + why;
+}
+
+QString ImportReports::stoppedText(const runtime::Error &error)
+{
+    return QStringLiteral("Загрузка остановлена: ") + errorText(error);
+}
+
+QString ImportReports::markerLeftText(const runtime::Error &error)
+{
+    return QStringLiteral("отчет загружен, но отметка занятости не снята: ") + errorText(error);
+}
+
+QString ImportReports::notReachedText(const QString &file, const ImportEntry &entry)
+{
+    return reportText(file, entry) + QStringLiteral(": загрузка остановлена раньше");
 }
 
 QString ImportReports::refusal(const QString &name, const Result<data::ExchangeFile> &file)
@@ -361,9 +411,21 @@ ImportOutcome ImportReports::load(QList<ImportEntry> &entries, const ImportInsti
     runtime::NoProgress none;
     runtime::Progress &p = progress ? *progress : none;
     Session session(m_context, m_source, m_prompter, m_year);
-    if (load(session, entries, institution, p, out))
-        session.flush(out, p);
+    if (!load(session, entries, institution, p, out) || !session.flush(out, p))
+        nameNotReached(session, entries, {institution.code}, out);
     return out;
+}
+
+void ImportReports::nameNotReached(const Session &session, const QList<ImportEntry> &entries,
+                                   const QSet<qint32> &institutions, ImportOutcome &out)
+{
+    for (const ImportEntry &e : entries) {
+        if (e.mark != ImportEntry::Marked || !institutions.contains(e.institution) ||
+            session.reached.contains(&e))
+            continue;
+        out.messages.append(notReachedText(fileNameOf(e.path), e));
+        out.notLoaded.insert(e.path);
+    }
 }
 
 bool ImportReports::load(Session &session, QList<ImportEntry> &entries,
@@ -414,6 +476,7 @@ bool ImportReports::load(Session &session, QList<ImportEntry> &entries,
             out.cancelled = true;
             break;
         }
+        session.reached.insert(&e);
         const QString name = fileNameOf(e.path);
         const TakenFile &now = take(e.path);
         if (!now.refusal.isEmpty()) {
@@ -460,7 +523,7 @@ bool ImportReports::load(Session &session, QList<ImportEntry> &entries,
                                                  {}, QStringLiteral("&ДА|&НЕТ"),
                                                  runtime::MessageIcon::Question) == 1;
         };
-        const auto told = [&out, &e, line, name](const entry::BatchResult &r) {
+        const auto told = [&out, &e, &session, line, name](const entry::BatchResult &r) {
             using State = entry::BatchResult::State;
             switch (r.state) {
             case State::Loaded:
@@ -479,7 +542,7 @@ bool ImportReports::load(Session &session, QList<ImportEntry> &entries,
                 line(keepOldText());
                 break;
             case State::Failed:
-                out.messages.append(notLoadedText(name, e, r.error));
+                session.failed.push_back(Session::FailedReport{name, &e, r.error});
                 out.notLoaded.insert(e.path);
                 break;
             case State::Cancelled:
@@ -547,12 +610,15 @@ ImportOutcome ImportReports::loadAll(QList<ImportEntry> &entries,
     if (progress)
         progress->setTotal(session.total);
     for (const ImportInstitution &u : institutions) {
-        if (!load(session, entries, u, p, out))
+        if (!load(session, entries, u, p, out)) {
+            nameNotReached(session, entries, listed, out);
             return out;
+        }
         if (out.cancelled)
             break;
     }
-    session.flush(out, p);
+    if (!session.flush(out, p))
+        nameNotReached(session, entries, listed, out);
     return out;
 }
 

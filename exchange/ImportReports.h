@@ -22,9 +22,11 @@
 // whose key is already taken (a row twice in the file) is skipped and not counted. A report open in
 // report entry is not replaced: its entry stays marked and its file is not moved, so it can be
 // loaded later. A failed write rolls back its batch, names each of its reports as not loaded,
-// keeps their files where they are and stops the load. A district's summary report loaded where
-// reports of the district's institutions of its form and period are (or the reverse) is asked
-// about first (SummaryOverlap); "НЕТ" leaves it unwritten and its file where it is.
+// keeps their files where they are and stops the load; so does a failure to remove the markers
+// of a batch after its commit. The failure is told once, then each report the load did not write
+// or reach, and the files of those reports stay where they are. A district's summary report
+// loaded where reports of the district's institutions of its form and period are (or the reverse)
+// is asked about first (SummaryOverlap); "НЕТ" leaves it unwritten and its file where it is.
 
 #include "data/ExchangeFile.h"
 #include "data/Period.h"
@@ -227,9 +229,17 @@ public:
     // Why a file was refused, without the file's name that `error` may carry: the lists put
     // the name before it once.
     static QString reasonOf(const runtime::Error &error);
-    // A report of `file` that was not written, and why.
+    // A report of `file` that was not written, and why (without a reason when `error` has
+    // none: a failure told once before the reports it stopped).
     static QString notLoadedText(const QString &file, const ImportEntry &entry,
                                  const runtime::Error &error);
+    // A load that stops on a failure says so once, with the failure: a write that failed, or
+    // the markers of reports loaded that could not be removed.
+    static QString stoppedText(const runtime::Error &error);
+    // A report that was written but whose in-use marker could not be removed after it.
+    static QString markerLeftText(const runtime::Error &error);
+    // A report of `file` that a stopped load did not reach.
+    static QString notReachedText(const QString &file, const ImportEntry &entry);
     // What a load says of a file it cannot take: name + " ошибка ?" + code and the reason, or
     // name + " пустой"; empty for a file with records.
     static QString refusal(const QString &name, const runtime::Result<data::ExchangeFile> &file);
@@ -244,6 +254,10 @@ private:
     // is to stop.
     bool load(Session &session, QList<ImportEntry> &entries, const ImportInstitution &institution,
               runtime::Progress &progress, ImportOutcome &out);
+    // After a load stopped: names each marked entry of `institutions` that it did not reach
+    // and keeps its file.
+    static void nameNotReached(const Session &session, const QList<ImportEntry> &entries,
+                               const QSet<qint32> &institutions, ImportOutcome &out);
 
     // A file as read: what refused it, or its rows by report (form, period, institution) as
     // 330-byte report records in file order (views into the file's records, not copies); and

@@ -15,6 +15,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <set>
 
 namespace zemor::exchange {
 
@@ -195,10 +196,27 @@ ImportOutcome OldFormatImport::load(const QList<OldFile> &files,
     qint64 done = 0;
     entry::ReportBatch batch(m_context);
     SummaryOverlap overlap(m_context, m_prompter, m_year);
+    // The reports of the flush under way that were not written: told after it, below the
+    // failure that stopped the load, which is told once.
+    QStringList failed;
+    std::set<const OldFile *> reached;
     const auto flush = [&] {
-        if (batch.flush())
+        const runtime::Status flushed = batch.flush();
+        if (!flushed) {
+            out.failed = true;
+            out.messages.append(ImportReports::stoppedText(flushed.error()));
+        }
+        out.messages += failed;
+        failed.clear();
+        if (flushed)
             return true;
-        out.failed = true;
+        for (const OldFile &f : files) {
+            if (f.marked && !reached.contains(&f)) {
+                out.messages.append(fileNameOf(f.path) +
+                                    QStringLiteral(": не загружен: загрузка остановлена раньше"));
+                out.notLoaded.insert(f.path);
+            }
+        }
         return false;
     };
     for (const OldFile &f : files) {
@@ -208,6 +226,7 @@ ImportOutcome OldFormatImport::load(const QList<OldFile> &files,
             out.cancelled = true;
             break;
         }
+        reached.insert(&f);
         const QString name = fileNameOf(f.path);
         // Each file's rows are taken by institution, in file order (views into the file as
         // read, which the batch copies).
@@ -250,7 +269,8 @@ ImportOutcome OldFormatImport::load(const QList<OldFile> &files,
             overlap.queued(f.form, f.period, rows.first());
             // An existing report is left, unless the rows complete the one chosen report.
             const auto decide = [&](bool exists) { return !exists || (complete && !all); };
-            const auto told = [&out, &f, &u, line, name, all](const entry::BatchResult &r) {
+            const auto told = [&out, &f, &u, &failed, line, name,
+                               all](const entry::BatchResult &r) {
                 using State = entry::BatchResult::State;
                 switch (r.state) {
                 case State::Loaded:
@@ -270,7 +290,7 @@ ImportOutcome OldFormatImport::load(const QList<OldFile> &files,
                     line(ImportReports::keepOldText());
                     break;
                 case State::Failed:
-                    out.messages.append(name + QStringLiteral(": ") + r.error.message);
+                    failed.append(name + QStringLiteral(": отчет ЛПУ %1 не загружен").arg(u.code));
                     out.notLoaded.insert(f.path);
                     break;
                 case State::Cancelled:

@@ -14,21 +14,6 @@ QString defaultPicture()
     return QStringLiteral("@n_12");
 }
 
-// The highest period number of a series for the kinds that have one.
-int highestSeriesPeriod(int periodKind)
-{
-    switch (periodKind) {
-    case 1:
-        return 12;
-    case 2:
-        return 4;
-    case 3:
-        return 2;
-    default:
-        return 0;
-    }
-}
-
 // -1, 0, 1 for the ascending order of two values.
 template <class T> int compareValues(const T &a, const T &b)
 {
@@ -194,7 +179,7 @@ void CrossSectionMarks::setForm(qint64 form, int periodKind, int callerKind, qin
     if (periodKind == callerKind) {
         m_periodFrom = callerFrom;
         m_periodTo = callerTo;
-    } else if (const int last = highestSeriesPeriod(periodKind); last > 0) {
+    } else if (const int last = data::periodsInYear(data::PeriodKind(periodKind)); last > 0) {
         m_periodFrom = 1;
         m_periodTo = last;
     } else if (periodKind == int(data::PeriodKind::Date)) {
@@ -378,7 +363,7 @@ QString CrossSectionMarks::addSeries(int selected, qint32 &from, qint32 &to, int
     }
     if (m_marks.isEmpty())
         return chooseCellText();
-    const int highest = highestSeriesPeriod(kind);
+    const int highest = data::periodsInYear(data::PeriodKind(kind));
     if (from < 1 || to < from || (highest > 0 && to > highest))
         return wrongPeriodText();
     const CrossSectionMark pattern = templateMark(selected);

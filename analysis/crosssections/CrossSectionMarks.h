@@ -21,6 +21,7 @@
 // mark by the period kind of the mark's own form, which the caller's lookup answers for forms
 // other than the one shown (a form it cannot tell is taken as not annual).
 
+#include "data/Period.h"
 #include "runtime/core/Error.h"
 
 #include <QList>
@@ -205,7 +206,7 @@ public:
     }
 
     // The period every mark of an annual form takes.
-    static bool isAnnual(int periodKind) { return periodKind == 0; }
+    static bool isAnnual(int periodKind) { return data::isAnnual(data::PeriodKind(periodKind)); }
 
 private:
     void buildGrid();

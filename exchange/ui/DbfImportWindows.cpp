@@ -182,8 +182,7 @@ void DbfFilesWindow::load()
     m_added->setText(QString::number(m_last.added));
     m_present->setText(QString::number(m_last.present));
     m_notFound->setText(m_last.rowsNotFound);
-    if (!m_last.messages.isEmpty())
-        m_services.prompter.message(m_last.messages.join(QLatin1Char('|')));
+    tellMessages(m_services.prompter, m_last.messages, this);
     m_services.prompter.message(m_last.cancelled
                                     ? DbfImport::cancelledText(m_last)
                                     : DbfImport::doneText(m_last.added, m_last.present));

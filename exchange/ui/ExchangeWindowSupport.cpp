@@ -8,15 +8,21 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zemor::exchange::ui {
 
@@ -175,10 +181,40 @@ int highlightedRow(const ExchangeList &list)
     return current.row();
 }
 
-void tellOutcome(runtime::Prompter &prompter, const ImportOutcome &outcome)
+void tellMessages(runtime::Prompter &prompter, const QStringList &messages, QWidget *parent)
 {
-    if (!outcome.messages.isEmpty())
-        prompter.message(outcome.messages.join(QLatin1Char('|')));
+    if (messages.isEmpty())
+        return;
+    const QString text = messages.join(QLatin1Char('|'));
+    const QStringList lines = text.split(QLatin1Char('|'));
+    if (lines.size() <= messageLines) {
+        prompter.message(text);
+        return;
+    }
+    auto *window = new QDialog(parent);
+    window->setObjectName(QStringLiteral("?MESSAGES"));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(QStringLiteral("Сообщения загрузки (%1)").arg(lines.size()));
+    auto *layout = new QVBoxLayout(window);
+    auto *list = new QPlainTextEdit(window);
+    list->setObjectName(QStringLiteral("?MESSAGES:1"));
+    list->setReadOnly(true);
+    list->setLineWrapMode(QPlainTextEdit::NoWrap);
+    list->setPlainText(lines.join(QLatin1Char('\n')));
+    layout->addWidget(list);
+    auto *close = commandButton(window, QStringLiteral("?CLOSE"), QStringLiteral("&Закрыть"));
+    QObject::connect(close, &QPushButton::clicked, window, &QDialog::close);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    // However many lines: never taller or wider than most of the screen.
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 700);
+    window->resize(std::min(room.width() * 4 / 5, 900), std::min(room.height() * 3 / 4, 600));
+    window->show();
+}
+
+void tellOutcome(runtime::Prompter &prompter, const ImportOutcome &outcome, QWidget *parent)
+{
+    tellMessages(prompter, outcome.messages, parent);
     prompter.message(outcome.cancelled || outcome.failed ? ImportReports::cancelledText(outcome)
                                                          : ImportReports::doneText());
 }

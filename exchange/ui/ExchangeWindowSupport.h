@@ -103,7 +103,15 @@ QButtonGroup *addLoadOption(QWidget *window, QVBoxLayout *column, const QString 
 // The line of `list` that is highlighted (current and selected, by a click or the keys); -1
 // when none is.
 int highlightedRow(const ExchangeList &list);
+// What a load met: a few lines (a text's "|" begins a line) in one message; more of them, such
+// as every report a stopped load did not write, in a window of their own beside `parent`
+// ("?MESSAGES", a text that scrolls and can be copied), which stays open until the user closes
+// it. Nothing is shown for no messages.
+void tellMessages(runtime::Prompter &prompter, const QStringList &messages, QWidget *parent);
+// The most lines tellMessages() puts in a message.
+constexpr int messageLines = 12;
 // What a load met and how it ended: its messages, then "ГОТОВО" or what a stopped load wrote.
-void tellOutcome(runtime::Prompter &prompter, const ImportOutcome &outcome);
+void tellOutcome(runtime::Prompter &prompter, const ImportOutcome &outcome,
+                 QWidget *parent = nullptr);
 
 } // namespace zemor::exchange::ui

@@ -208,8 +208,7 @@ void Form62CsvWindow::load()
 
 void Form62CsvWindow::tell(const CsvLoad &load)
 {
-    if (!load.messages.isEmpty())
-        m_services.prompter.message(load.messages.join(QLatin1Char('|')));
+    tellMessages(m_services.prompter, load.messages, this);
     m_services.prompter.message(load.cancelled ? cancelledText(load) : Form62CsvImport::doneText());
 }
 

@@ -226,7 +226,7 @@ void ImportListWindow::loadMarked()
     m_inUse.unite(m_last.notLoaded);
     showResults(m_last);
     showEntries();
-    tellOutcome(m_services.prompter, m_last);
+    tellOutcome(m_services.prompter, m_last, this);
     if (one && m_scan.institutions[m_chosenInstitution].code == 0)
         m_services.prompter.message(ImportReports::noInstitutionText());
 }
@@ -288,7 +288,7 @@ void SummaryLoadWindow::loadCurrent()
     progress.finish();
     ui::showResults(m_results, outcome.lines, true);
     showEntries();
-    tellOutcome(m_services.prompter, outcome);
+    tellOutcome(m_services.prompter, outcome, this);
 }
 
 void importReports(data::DataContext &context, const ExchangeServices &services, QWidget *parent)

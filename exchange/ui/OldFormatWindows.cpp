@@ -183,7 +183,7 @@ void OldFilesWindow::load(bool complete)
     progress.finish();
     showResults(m_results, m_last.lines);
     m_total->setText(QString::number(m_last.rowsLoaded));
-    tellOutcome(m_services.prompter, m_last);
+    tellOutcome(m_services.prompter, m_last, this);
 }
 
 void importReportsOldFormat(data::DataContext &context, const ExchangeServices &services,

@@ -1,5 +1,6 @@
 #include "runtime/ui/ListBinding.h"
 
+#include "runtime/text/FixedString.h"
 #include "runtime/ui/ListCellDelegate.h"
 #include "runtime/ui/QueueModel.h"
 
@@ -160,9 +161,7 @@ int ListBinding::contentsWidth(int column, int margin) const
     int widest = 0;
     for (int row = 0; row < m_model->rowCount(); ++row) {
         // Measured as drawn: a left-aligned cell keeps the leading blanks of its picture.
-        QString drawn = cellText(row, column);
-        while (drawn.endsWith(u' '))
-            drawn.chop(1);
+        const QString drawn = runtime::text::clipped(cellText(row, column));
         if (!drawn.isEmpty())
             widest = std::max(widest, metrics.horizontalAdvance(drawn) + margin);
     }

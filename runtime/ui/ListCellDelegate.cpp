@@ -1,6 +1,7 @@
 #include "runtime/ui/ListCellDelegate.h"
 
 #include "runtime/decimal/Decimal.h"
+#include "runtime/text/FixedString.h"
 #include "runtime/ui/QueueModel.h"
 
 #include <QAbstractItemView>
@@ -152,8 +153,7 @@ QString ListCellDelegate::cellText(const ListColumn &column, const QVariant &val
         return plainText(value);
     QString text = pictured(*column.picture, value);
     if (column.picture->kind() == Picture::Kind::String) {
-        while (text.endsWith(u' '))
-            text.chop(1);
+        text = runtime::text::clipped(text);
     } else if (column.alignment != ListAlignment::Left) {
         text = text.trimmed();
     }
@@ -268,7 +268,7 @@ void ListCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->setFont(option.font);
     painter->setPen(foreground);
     painter->drawText(room, int(alignmentOf(column->alignment)) | Qt::TextSingleLine,
-                      drawnText(*column, text, QFontMetrics(option.font), room.width()));
+                      drawnText(*column, text, QFontMetrics(option.font), room.width(), value));
 
     const QColor line = option.palette.color(group, QPalette::Mid);
     painter->setPen(line);
@@ -316,9 +316,11 @@ QRect ListCellDelegate::textRect(const ListColumn &column, const QRect &cell) co
 }
 
 QString ListCellDelegate::drawnText(const ListColumn &column, const QString &text,
-                                    const QFontMetrics &metrics, int room)
+                                    const QFontMetrics &metrics, int room, const QVariant &value)
 {
-    if (!showsFigures(column) || metrics.horizontalAdvance(text) <= room)
+    const bool figure =
+        showsFigures(column) || (!column.picture && value.isValid() && numberOf(value, 0));
+    if (!figure || metrics.horizontalAdvance(text) <= room)
         return text;
     // A figure is never shown cut: a missing sign or leading digit would read as another
     // value. What does not fit shows as a fill that cannot be taken for one.

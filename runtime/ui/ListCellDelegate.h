@@ -64,9 +64,10 @@ public:
     // Where a cell of the column draws its text.
     QRect textRect(const ListColumn &column, const QRect &cell) const;
     // What a cell draws for `text` in `room` pixels: the text, or, for a number, date or time
-    // that does not fit, a fill of '#' (never a cut figure).
+    // that does not fit, a fill of '#' (never a cut figure). A number `value` in a column without
+    // a picture is a figure too.
     static QString drawnText(const ListColumn &column, const QString &text,
-                             const QFontMetrics &metrics, int room);
+                             const QFontMetrics &metrics, int room, const QVariant &value = {});
     // The width of the widest text the column's number, date or time picture writes, sign
     // included; 0 for text columns.
     static int widestText(const ListColumn &column, const QFontMetrics &metrics);

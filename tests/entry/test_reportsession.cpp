@@ -151,57 +151,83 @@ void TestReportSession::cleanup()
 
 void TestReportSession::markerTakenAndReleasedByItsOwner_data()
 {
-    QTest::addColumn<int>("answer");
-    QTest::newRow("exit") << 1;
-    QTest::newRow("continue") << 2;
+    QTest::addColumn<QString>("holder"); // who has the marker when the second window opens
+    QTest::addColumn<int>("answer");     // the second window's answer to any question
+    QTest::newRow("another window, same context") << u"window"_s << 2;
+    QTest::newRow("another window, own context") << u"other window"_s << 2;
+    QTest::newRow("a program that stopped, exit") << u"stopped"_s << 1;
+    QTest::newRow("a program that stopped, continue") << u"stopped"_s << 2;
 }
 
+// A marker whose holder is alive (another entry window, of this program or of its own files) is
+// never gone over: the second window is told the report is in use now and asked nothing. A
+// marker left by a holder that is gone is the crash the question speaks of.
 void TestReportSession::markerTakenAndReleasedByItsOwner()
 {
+    QFETCH(QString, holder);
     QFETCH(int, answer);
     const ReportIdentity id = identityOf(sampleReport(12));
 
+    data::DataContext otherCtx;
+    data::DataContext &secondCtx = holder == u"window" ? *m_ctx : otherCtx;
     auto first = std::make_unique<ReportSession>(*m_ctx, &m_prompter);
-    const auto opened = first->open(id);
-    QVERIFY(opened && *opened == ReportSession::Opening::Opened);
-    QVERIFY(m_prompter.messages.isEmpty());
+    if (holder == u"stopped") {
+        // Taken and never removed; the lock went with its holder.
+        ReportMarker left(otherCtx, id.year, id.institution, id.form);
+        QCOMPARE(left.take(), ReportMarker::Take::Taken);
+    } else {
+        const auto opened = first->open(id);
+        QVERIFY(opened && *opened == ReportSession::Opening::Opened);
+        QVERIFY(m_prompter.messages.isEmpty());
+    }
     QVERIFY(markerExists(id));
 
-    // A second window (its own data context) meets the marker.
-    data::DataContext otherCtx;
     test::ScriptedPrompter other;
-    other.answers = {answer};
+    other.fallback = answer;
     {
-        ReportSession second(otherCtx, &other);
+        ReportSession second(secondCtx, &other);
         const auto again = second.open(id);
         QVERIFY(again);
         QCOMPARE(other.messages.size(), 1);
-        QCOMPARE(other.messages[0].text, markerText);
-        QCOMPARE(other.messages[0].buttons, u"&Выход|&Продолжить"_s);
-        if (answer == 1) {
+        if (holder != u"stopped") {
             QCOMPARE(*again, ReportSession::Opening::Refused);
+            QCOMPARE(other.messages[0].text,
+                     ReportSession::inUseNowText(ReportMarker::Holder::Entry));
+            QVERIFY(!other.messages[0].buttons.contains(u"Продолжить"_s));
         } else {
-            QCOMPARE(*again, ReportSession::Opening::Opened);
-            QVERIFY(!second.entryRows().isEmpty());
-            QVERIFY(second.close());
-            // Going on over a marker makes it this session's: it is gone now.
-            QVERIFY(!markerExists(id));
+            QCOMPARE(other.messages[0].text, markerText);
+            QCOMPARE(other.messages[0].buttons, u"&Выход|&Продолжить"_s);
+            QCOMPARE(*again, answer == 1 ? ReportSession::Opening::Refused
+                                         : ReportSession::Opening::Opened);
+            if (answer == 2) {
+                QVERIFY(!second.entryRows().isEmpty());
+                // Meanwhile the report is this window's: another one is refused.
+                test::ScriptedPrompter third;
+                third.fallback = 2;
+                ReportSession beside(otherCtx, &third);
+                QCOMPARE(beside.open(id), ReportSession::Opening::Refused);
+                QCOMPARE(third.texts(),
+                         QStringList{ReportSession::inUseNowText(ReportMarker::Holder::Entry)});
+                QVERIFY(second.close());
+                // Going on over a marker makes it this session's: it is gone now.
+                QVERIFY(!markerExists(id));
+            }
         }
     }
-    if (answer == 1) {
-        // The refused session left the owner's marker alone.
-        QVERIFY(markerExists(id));
-    }
+    // A refused session left the marker alone.
+    QCOMPARE(markerExists(id), holder != u"stopped" || answer == 1);
 
     QVERIFY(first->close());
-    QVERIFY(!markerExists(id));
+    QCOMPARE(markerExists(id), holder == u"stopped" && answer == 1);
 
-    // A third opening is not warned.
+    // Once the holder is gone, an opening over a marker it left is asked about; over none it
+    // is not.
     other.reset();
+    other.fallback = 2;
     {
         ReportSession third(otherCtx, &other);
         QVERIFY(third.open(id));
-        QVERIFY(other.messages.isEmpty());
+        QCOMPARE(other.messages.size(), holder == u"stopped" && answer == 1 ? 1 : 0);
         QVERIFY(markerExists(id));
     }
     // Destroying a session that holds the marker released it.

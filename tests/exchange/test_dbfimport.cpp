@@ -487,8 +487,9 @@ void TestDbfImport::formNotWritten()
     Work work;
     data::DataContext ctx;
     writeDbf(work, u"lpu052026.dBF"_qs, form7());
+    data::DataContext entryWindow;
+    entry::ReportMarker marker(entryWindow, 2026, institution, 7);
     if (inUse) {
-        entry::ReportMarker marker(ctx, 2026, institution, 7);
         QCOMPARE(marker.take(), entry::ReportMarker::Take::Taken);
     } else {
         work.writeFile(u"2026/F0007.dat"_qs, QByteArray(4096, 'x'));

@@ -6,6 +6,8 @@
 // all taken before its first question, and its reports written all or none.
 
 #include "data/ExchangeFile.h"
+#include "data/OpenedFile.h"
+#include "data/records/WwodRecord.h"
 #include "entry/ReportBatch.h"
 #include "entry/ReportMarker.h"
 #include "exchange/Form62CsvImport.h"
@@ -13,6 +15,7 @@
 #include "exchange/ImportReports.h"
 #include "exchange/OldFormatImport.h"
 #include "runtime/store/KeyedFile.h"
+#include "runtime/store/Scan.h"
 #include "tests/exchange/ExchangeFixture.h"
 
 #include <QTest>
@@ -277,6 +280,10 @@ void TestImportMarkers::batchWrittenWholeOrNotAtAll_data()
     QTest::newRow("302 open in entry") << u"entry"_s << int(State::Loaded) << int(State::InUse);
     QTest::newRow("a reader of the file")
         << u"reader"_s << int(State::Failed) << int(State::Failed);
+    // Someone removes 302's marker while the batch asks (a program that keeps no lock, or a
+    // repair of the marker file): the batch no longer holds that report and leaves it.
+    QTest::newRow("302's marker removed meanwhile")
+        << u"removed"_s << int(State::Loaded) << int(State::InUse);
 }
 
 // The reports of 301 and 302 (form 7, month 3) replaced by their first two rows in one batch.
@@ -314,6 +321,18 @@ void TestImportMarkers::batchWrittenWholeOrNotAtAll()
     QHash<qint32, entry::BatchResult> results;
     for (qint32 institution : institutions) {
         const auto decide = [&, institution](bool exists) {
+            if (beside == u"removed" && institution == 302) {
+                data::DataContext repair;
+                data::OpenedFile wwod(repair, data::FileId::WWOD);
+                data::WwodRecord r(repair.record(data::FileId::WWOD));
+                r.clear();
+                r.setYear(qint16(demoYear));
+                r.setCodUch(302);
+                (void)r.setCodForm(7);
+                const auto found = runtime::store::find(wwod.file(), data::WwodRecord::KeyUf);
+                if (found && *found)
+                    (void)wwod.file().erase();
+            }
             // Every report of the batch is marked before the first question.
             for (qint32 other : institutions) {
                 const auto taken = ReportMarker(entryWindow, demoYear, other, 7).take();
@@ -354,7 +373,7 @@ void TestImportMarkers::batchWrittenWholeOrNotAtAll()
         // The batch's own markers are gone; report entry's stays.
         const auto marker = ReportMarker(ctx, demoYear, institution, 7).exists();
         QVERIFY(marker);
-        QCOMPARE(*marker, r.state == State::InUse);
+        QCOMPARE(*marker, beside == u"entry" && r.state == State::InUse);
     }
     QVERIFY(open302.release());
 }

@@ -96,6 +96,28 @@ public:
     }
 };
 
+// Each of 101 and 102 sends its annual form 12 into "in": 101's is sound, a column rule fails
+// in 102's.
+bool exportForm12(test::WorkDir &work, data::DataContext &ctx)
+{
+    work.makeDir(u"in"_qs);
+    ExportReports exporter(ctx);
+    for (const qint32 code : {101, 102}) {
+        shell::AppState state;
+        state.globTipUser = 2;
+        state.globKodUser = code;
+        state.globCodReg = 1;
+        auto forms = exporter.forms(demoYear, ExportPeriods{0, 0, 0, true});
+        if (!forms)
+            return false;
+        for (ExportForm &f : *forms)
+            f.marked = f.code == 12;
+        if (!exporter.write({demoYear, ExportScope::of(state), u"\\in\\"_qs, *forms}))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestImportReports : public QObject
@@ -116,6 +138,7 @@ private Q_SLOTS:
     void cancelledLoadSaysWhatItWrote();
     void everyInstitutionShownItsControlsAndCountedOnce();
     void districtCountedTwiceIsAskedFirst();
+    void failedMarkerRemovalStopsTheLoad();
 };
 
 void TestImportReports::exportedReportsComeBackByteForByte()
@@ -595,19 +618,7 @@ void TestImportReports::everyInstitutionShownItsControlsAndCountedOnce()
     test::WorkDir work(true);
     data::DataContext ctx;
     // The annual form 12 of 101 (sound) and of 102 (a column rule fails), as each sends it.
-    work.makeDir(u"in"_qs);
-    ExportReports exporter(ctx);
-    for (const qint32 code : {101, 102}) {
-        shell::AppState state;
-        state.globTipUser = 2;
-        state.globKodUser = code;
-        state.globCodReg = 1;
-        auto forms = exporter.forms(demoYear, ExportPeriods{0, 0, 0, true});
-        QVERIFY(forms);
-        for (ExportForm &f : *forms)
-            f.marked = f.code == 12;
-        QVERIFY(exporter.write({demoYear, ExportScope::of(state), u"\\in\\"_qs, *forms}));
-    }
+    QVERIFY(exportForm12(work, ctx));
     auto scan = ImportReports::scan(work.filePath(u"in"_qs), false);
     QVERIFY(scan && scan->entries.size() == 2 && scan->institutions.size() == 2);
     QStringList log;
@@ -756,6 +767,82 @@ void TestImportReports::districtCountedTwiceIsAskedFirst()
     out = old.loadAll(*files, found->institutions);
     QCOMPARE(prompter.texts().filter(u"Отчет ЛПУ 398 "_qs), QStringList{oldAsked});
     QCOMPARE(reportOf(398).size(), 1);
+}
+
+// The markers of a batch cannot be removed after its commit (a reader holds the marker file):
+// the load says so once and stops, names every report it did not reach and keeps their files;
+// the reports written stay written, and their markers, left behind, are stale for the next load.
+void TestImportReports::failedMarkerRemovalStopsTheLoad()
+{
+    test::WorkDir work(true);
+    data::DataContext ctx;
+    // The annual form 12 of 101 and of 102 (a column rule fails: the batch of 101 is written
+    // before 102's controls are shown), each in its own file.
+    QVERIFY(exportForm12(work, ctx));
+    auto scan = ImportReports::scan(work.filePath(u"in"_qs), false);
+    QVERIFY(scan && scan->entries.size() == 2 && scan->institutions.size() == 2);
+    QStringList log;
+    test::RecordingViewer viewer(log);
+    data::DataContext reader;
+    bool reading = false;
+    test::ScriptedPrompter prompter;
+    prompter.fallback = 1;
+    prompter.before = [&](const QString &text) {
+        // At 101's question the marker file gets a reader that stays until the load is over.
+        if (text.startsWith(u"ОТЧЕТ ЛПУ 101"_qs) && !reading) {
+            QVERIFY(reader.open(data::FileId::WWOD));
+            QVERIFY(reader.file(data::FileId::WWOD).beginRead());
+            reading = true;
+        }
+    };
+    ImportReports importer(ctx, prompter, demoYear);
+    importer.setRunViewer(&viewer);
+    QVERIFY(importer.name(*scan));
+    for (ImportEntry &e : scan->entries)
+        e.mark = ImportEntry::Marked;
+    const auto wait = runtime::store::KeyedFile::shareWait();
+    runtime::store::KeyedFile::setShareWait(std::chrono::milliseconds(100));
+    const ImportOutcome outcome = importer.loadAll(scan->entries, scan->institutions);
+    runtime::store::KeyedFile::setShareWait(wait);
+    QVERIFY(reading);
+    QVERIFY(reader.file(data::FileId::WWOD).rollback());
+    reader.close(data::FileId::WWOD);
+
+    QVERIFY(outcome.failed);
+    QCOMPARE(outcome.reportsLoaded, 1);
+    const ImportEntry *of102 = findEntry(scan->entries, 102);
+    const QString file102 = of102->path.mid(of102->path.lastIndexOf(u'/') + 1);
+    QCOMPARE(outcome.messages.size(), 2);
+    QVERIFY2(outcome.messages[0].startsWith(u"Загрузка остановлена: "_qs),
+             qPrintable(outcome.messages[0]));
+    QCOMPARE(outcome.messages[1], ImportReports::notReachedText(file102, *of102));
+    QCOMPARE(outcome.notLoaded, QSet<QString>{of102->path});
+    // 102's results were never shown: the load stopped before them.
+    QCOMPARE(log.size(), 1);
+    const MoveOutcome moved =
+        ImportReports::moveFiles(scan->files, outcome.inUse + outcome.notLoaded);
+    QCOMPARE(moved.moved.size(), 1);
+    QVERIFY(QFile::exists(of102->path));
+
+    // 101's marker stayed behind; its holder is gone, so it is stale.
+    {
+        entry::ReportMarker left(ctx, demoYear, 101, 12);
+        QCOMPARE(left.take(), entry::ReportMarker::Take::Stale);
+    }
+    // The load of what it did not reach, again, loads it.
+    auto rescan = ImportReports::scan(work.filePath(u"in"_qs), false);
+    QVERIFY(rescan && rescan->entries.size() == 1);
+    test::ScriptedPrompter yes;
+    yes.fallback = 1;
+    ImportReports next(ctx, yes, demoYear);
+    QVERIFY(next.name(*rescan));
+    for (ImportEntry &e : rescan->entries)
+        e.mark = ImportEntry::Marked;
+    const ImportOutcome after = next.loadAll(rescan->entries, rescan->institutions);
+    QVERIFY(!after.failed && after.inUse.isEmpty());
+    QCOMPARE(after.reportsLoaded, 1);
+    const auto marker = entry::ReportMarker(ctx, demoYear, 102, 12).exists();
+    QVERIFY(marker && !*marker);
 }
 
 QTEST_GUILESS_MAIN(TestImportReports)

@@ -5,6 +5,7 @@
 
 #include "data/DataContext.h"
 #include "data/records/TablRecord.h"
+#include "entry/ReportSession.h"
 #include "entry/ui/EnterReports.h"
 #include "entry/ui/EntryWindow.h"
 #include "entry/ui/RowEntryForm.h"
@@ -487,41 +488,59 @@ void TestEntryWindows::reportFromChoiceToReopening()
 
 void TestEntryWindows::secondWindowMeetsTheMarker_data()
 {
+    QTest::addColumn<bool>("firstOpen"); // a first window holds the report; else a stale marker
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("opened");
-    QTest::newRow("exit") << 1 << false;
-    QTest::newRow("continue") << 2 << true;
+    QTest::newRow("first window open") << true << 2 << false;
+    QTest::newRow("left by a program that stopped, exit") << false << 1 << false;
+    QTest::newRow("left by a program that stopped, continue") << false << 2 << true;
 }
 
+// A second window on a report that a first window holds is told so and asked nothing; over a
+// marker whose holder is gone it asks whether to go on.
 void TestEntryWindows::secondWindowMeetsTheMarker()
 {
+    QFETCH(bool, firstOpen);
     QFETCH(int, answer);
     QFETCH(bool, opened);
     auto choices = choicesFor(12, quietInstitution());
     const ReportIdentity id = identityOf(*choices);
-    QPointer<QWidget> first =
-        EnterReports::interactive(*m_ctx, entryServices(m_prompter, choices), true);
-    QVERIFY(first);
+    QPointer<QWidget> first;
+    if (firstOpen) {
+        first = EnterReports::interactive(*m_ctx, entryServices(m_prompter, choices), true);
+        QVERIFY(first);
+    } else {
+        entry::ReportMarker left(*m_ctx, id.year, id.institution, id.form);
+        QCOMPARE(left.take(), entry::ReportMarker::Take::Taken);
+    }
 
     // A second window of its own, with its own data context, side by side with the first.
     data::DataContext otherCtx;
     test::ScriptedPrompter other;
-    other.answers = {answer};
+    other.fallback = answer;
     QPointer<QWidget> second =
         EnterReports::interactive(otherCtx, entryServices(other, choices), true);
     QCOMPARE(other.messages.size(), 1);
-    QCOMPARE(other.messages[0].buttons, u"&Выход|&Продолжить"_s);
-    QVERIFY(other.messages[0].text.startsWith(u"Если был сбой"_s));
+    if (firstOpen) {
+        QCOMPARE(other.messages[0].text,
+                 entry::ReportSession::inUseNowText(entry::ReportMarker::Holder::Entry));
+        QVERIFY(!other.messages[0].buttons.contains(u"Продолжить"_s));
+    } else {
+        QCOMPARE(other.messages[0].buttons, u"&Выход|&Продолжить"_s);
+        QVERIFY(other.messages[0].text.startsWith(u"Если был сбой"_s));
+    }
     QCOMPARE(bool(second), opened);
-    QVERIFY(markerExists(id)); // a refused window leaves the owner's marker
+    QVERIFY(markerExists(id)); // a refused window leaves the marker
     if (second) {
         second->close();
         QTRY_VERIFY(!second);
         QVERIFY(!markerExists(id)); // going on made the marker the second window's
     }
-    first->close();
-    QTRY_VERIFY(!first);
-    QVERIFY(!markerExists(id));
+    if (first) {
+        first->close();
+        QTRY_VERIFY(!first);
+        QVERIFY(!markerExists(id));
+    }
 }
 
 void TestEntryWindows::waysOut_data()

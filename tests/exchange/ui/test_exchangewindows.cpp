@@ -18,8 +18,10 @@
 #include "tests/exchange/ExchangeFixture.h"
 #include "tests/exchange/ExchangeWindowSupport.h"
 
+#include <QDialog>
 #include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -171,6 +173,7 @@ private Q_SLOTS:
     void highlightedInstitutionIsTheChosenOne();
     void dailyReportsListedByDate_data();
     void dailyReportsListedByDate();
+    void longMessagesScrollInAWindow();
 };
 
 void TestExchangeWindows::menuItemsHaveTheirProcedures()
@@ -750,6 +753,41 @@ void TestExchangeWindows::dailyReportsListedByDate()
         days.append(lines->value(r, 0).toString());
     QCOMPARE(days, (QStringList{u"03.03.25"_qs, u"04.03.25"_qs, u"05.03.25"_qs, u"06.03.25"_qs,
                                 u"07.03.25"_qs, u"08.03.25"_qs, u"09.03.25"_qs}));
+}
+
+// A stopped load of a district names thousands of reports: they open in a window of their own
+// that fits the screen and scrolls; the message box says only how the load ended. A few lines
+// stay one message.
+void TestExchangeWindows::longMessagesScrollInAWindow()
+{
+    test::ScriptedPrompter prompter;
+    QWidget parent;
+    parent.resize(1366, 768);
+    ImportOutcome few;
+    few.messages = {u"a.dat: отчет ЛПУ 1 по форме 7 за 3 не загружен"_qs};
+    ui::tellOutcome(prompter, few, &parent);
+    QCOMPARE(prompter.texts(), (QStringList{few.messages[0], ImportReports::doneText()}));
+    QVERIFY(!parent.findChild<QDialog *>(u"?MESSAGES"_qs));
+
+    prompter.reset();
+    ImportOutcome stopped;
+    stopped.failed = true;
+    stopped.messages.append(u"Загрузка остановлена: Access Denied (WWOD)"_qs);
+    ImportEntry e{3, 7, {}, ImportEntry::Marked, 0, u"/in/a.dat"_qs, {}};
+    for (qint32 code = 1; code <= 1800; ++code) {
+        e.institution = code;
+        stopped.messages.append(ImportReports::notReachedText(u"a.dat"_qs, e));
+    }
+    ui::tellOutcome(prompter, stopped, &parent);
+    QCOMPARE(prompter.texts(), QStringList{ImportReports::cancelledText(stopped)});
+    auto *window = parent.findChild<QDialog *>(u"?MESSAGES"_qs);
+    QVERIFY(window);
+    auto *list = window->findChild<QPlainTextEdit *>(u"?MESSAGES:1"_qs);
+    QVERIFY(list);
+    QCOMPARE(list->toPlainText().split(u'\n'), stopped.messages);
+    QVERIFY(window->height() <= 768 && window->width() <= 1366);
+    QVERIFY(list->verticalScrollBar()->maximum() > 0);
+    window->close();
 }
 
 QTEST_MAIN(TestExchangeWindows)

@@ -126,6 +126,7 @@ private Q_SLOTS:
     void figuresShowWhole_data();
     void figuresShowWhole();
     void draggedWidthStaysAndCutFiguresShowAFill();
+    void numberWithoutPictureShowsAFill();
     void textsAndHeadingsShowWhole();
 };
 
@@ -662,6 +663,22 @@ void ListBindingTest::figuresShowWhole()
                                 .arg(shown)
                                 .arg(metrics.horizontalAdvance(shown))));
     }
+}
+
+// A number in a column without a picture (shown whole, as stored) is a figure too: too wide for
+// its cell it shows a fill, never its last digits; a text there is cut as texts are.
+void ListBindingTest::numberWithoutPictureShowsAFill()
+{
+    const ListFormat plain = format(u"20R|_M~10~L@@"_s);
+    const QFontMetrics metrics(QApplication::font());
+    const QString wide = u"-12345678901.125"_s;
+    const int room = metrics.horizontalAdvance(u"123456"_s);
+    const QString drawn =
+        ListCellDelegate::drawnText(plain.column(0), wide, metrics, room, dec(wide));
+    QVERIFY2(!drawn.isEmpty() && drawn.count(u'#') == drawn.size(), qPrintable(drawn));
+    QCOMPARE(ListCellDelegate::drawnText(plain.column(0), u"13.6"_s, metrics, room, dec(u"13.6"_s)),
+             u"13.6"_s);
+    QCOMPARE(ListCellDelegate::drawnText(plain.column(0), wide, metrics, room, wide), wide);
 }
 
 // A column the user drags narrower than its figures shows a fill in their place and tells the
