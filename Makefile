@@ -6,7 +6,8 @@
 # make deps.
 
 DEBS := build-essential cmake ninja-build pkg-config git \
-        qt6-base-dev libgl-dev libsqlite3-dev sqlite3 zlib1g-dev libpng-dev libjpeg-dev \
+        qt6-base-dev qt6-translations-l10n libgl-dev libsqlite3-dev sqlite3 zlib1g-dev \
+        libpng-dev libjpeg-dev \
         libxlsxwriter-dev libminizip-dev libbenchmark-dev \
         fonts-dejavu-core clang-format poppler-utils python3
 DEBS += clang-16 libclang-rt-16-dev

@@ -5,6 +5,7 @@
 #include "data/ExistingFile.h"
 #include "data/FileNames.h"
 #include "data/OpenedFile.h"
+#include "data/Period.h"
 #include "data/ReadInside.h"
 #include "data/ReferenceNames.h"
 #include "data/records/BolnRecord.h"
@@ -59,10 +60,21 @@ int periodsOf(int periodKind)
     }
 }
 
+bool isDaily(int periodKind)
+{
+    return periodKind == int(data::PeriodKind::Date);
+}
+
+// The period that stands for "the latest" where none is stored: yesterday's day number for a
+// daily form, 1 for the others.
+qint32 noPeriodStored(int periodKind)
+{
+    return isDaily(periodKind) ? qint32(QDate::currentDate().toJulianDay() - 1) : 1;
+}
+
 // The latest period of an open report data file: the period of its last report in key order;
-// a period 0 of a form with periods is yesterday's day number for a daily form and 1 for the
-// others. None for a file without reports.
-Result<std::optional<qint32>> latestStoredPeriod(KeyedFile &file, int periodKind)
+// a period 0 of a form with periods is taken as none stored. None for a file without reports.
+Result<std::optional<qint32>> latestIn(KeyedFile &file, int periodKind)
 {
     data::OtchetRecord r(file.record());
     const Result<bool> last = runtime::store::last(file, data::OtchetRecord::KeyCodUch);
@@ -72,9 +84,21 @@ Result<std::optional<qint32>> latestStoredPeriod(KeyedFile &file, int periodKind
         return std::nullopt;
     if (r.mes() != 0 || isAnnual(periodKind))
         return r.mes();
-    if (periodKind == 5)
-        return qint32(QDate::currentDate().toJulianDay() - 1);
-    return 1;
+    return noPeriodStored(periodKind);
+}
+
+// The latest period of the form's data file of the year, read in one read transaction without
+// creating the file: none for a missing file or one without reports.
+Result<std::optional<qint32>> readLatest(int year, qint64 form, int periodKind)
+{
+    auto file =
+        data::openExisting(data::FileNames::otchetFileName(year, int(form)), FileId::otchet);
+    if (!file)
+        return std::unexpected(file.error());
+    if (!*file)
+        return std::nullopt;
+    KeyedFile &otchet = **file;
+    return data::readInside(otchet, [&] { return latestIn(otchet, periodKind); });
 }
 
 // A report's text in a title: district, blank, name, "(", period and tag, ")".
@@ -120,12 +144,15 @@ bool ReportList::chooseForm(const ReportListForm &form)
     if (form.code == 0 || form.code == m_form.code)
         return false;
     const bool periodicityChanged = form.periodKind != m_form.periodKind || m_form.code == 0;
+    const bool fromDays = isDaily(m_form.periodKind);
     m_form = form;
     m_entries.clear();
     if (periodicityChanged) {
         m_from = 1;
         const int bound = periodsOf(form.periodKind);
-        if (m_to <= 0 || m_to < m_from)
+        // Months, quarters or weeks are no days, nor days weeks: such a range becomes the
+        // latest period.
+        if (m_to <= 0 || m_to < m_from || isDaily(form.periodKind) || (fromDays && bound == 0))
             m_latest = true;
         else if (bound > 0 && m_to > bound)
             m_to = bound;
@@ -140,26 +167,24 @@ void ReportList::setRange(qint32 from, qint32 to)
     m_latest = false;
 }
 
+qint32 ReportList::latestStoredPeriod(int year, qint64 form, int periodKind)
+{
+    const auto latest = readLatest(year, form, periodKind);
+    return latest && *latest ? **latest : noPeriodStored(periodKind);
+}
+
 void ReportList::readLatestPeriod()
 {
     if (!m_latest || !periodsShown())
         return;
     // Nothing here is told: a file that cannot be read is the fill's to tell.
-    auto file = data::openExisting(data::FileNames::otchetFileName(m_year, int(m_form.code)),
-                                   FileId::otchet);
-    if (!file)
+    const auto read = readLatest(m_year, m_form.code, m_form.periodKind);
+    if (!read)
         return;
-    std::optional<qint32> latest;
-    if (*file) {
-        KeyedFile &otchet = **file;
-        const auto read =
-            data::readInside(otchet, [&] { return latestStoredPeriod(otchet, m_form.periodKind); });
-        if (!read)
-            return;
-        latest = *read;
-    }
-    m_from = latest.value_or(m_from);
-    m_to = latest.value_or(1);
+    const std::optional<qint32> latest = *read;
+    const qint32 none = noPeriodStored(m_form.periodKind);
+    m_from = latest.value_or(isDaily(m_form.periodKind) ? none : m_from);
+    m_to = latest.value_or(none);
 }
 
 void ReportList::resetFilters()
@@ -192,7 +217,7 @@ Status ReportList::fill(data::DataContext &ctx)
         KeyedFile &file = opened.file();
         data::OtchetRecord r(file.record());
         if (m_latest) {
-            const auto latest = latestStoredPeriod(file, m_form.periodKind);
+            const auto latest = latestIn(file, m_form.periodKind);
             if (!latest)
                 return std::unexpected(latest.error());
             if (*latest) {
@@ -224,7 +249,9 @@ Status ReportList::fill(data::DataContext &ctx)
     if (!listed)
         return listed;
     if (m_latest) {
-        m_to = anySeen ? largest : 1;
+        m_to = anySeen ? largest : noPeriodStored(m_form.periodKind);
+        if (!anySeen && isDaily(m_form.periodKind))
+            m_from = m_to;
         m_latest = false;
     }
     std::stable_sort(m_entries.begin(), m_entries.end(),

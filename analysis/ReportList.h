@@ -129,7 +129,8 @@ public:
     const ReportListForm &form() const { return m_form; }
     // A form code 0 or the same form changes nothing; another form empties the list, and a
     // change of periodicity resets the range (from 1, "to" the latest period or cut to the
-    // periods of the kind). Answers whether the form changed.
+    // periods of the kind; a daily form, and a weekly one after a daily, the latest period).
+    // Answers whether the form changed.
     bool chooseForm(const ReportListForm &form);
     qint32 from() const { return m_from; }
     qint32 to() const { return m_to; }
@@ -140,9 +141,12 @@ public:
     // While the range is the latest period: from() and to() become the latest period stored
     // in the form's data file of the year, as the next fill will read it (the flag stays, so
     // that the fill reads it again). Reads the file in one read transaction and never creates
-    // it: a missing file or one without reports gives "to" 1, as the fill would; a file that
-    // cannot be read changes nothing (the fill tells why).
+    // it: a missing file or one without reports gives "to" 1, as the fill would (a daily form
+    // yesterday's day in both); a file that cannot be read changes nothing (the fill tells why).
     void readLatestPeriod();
+    // The latest period stored for `form` in `year` as the list takes it (for a daily form the
+    // latest day); where none can be read, 1, or for a daily form yesterday's day number.
+    static qint32 latestStoredPeriod(int year, qint64 form, int periodKind);
     // Whether the period fields are shown (not for annual forms).
     bool periodsShown() const { return m_form.periodKind != 0; }
 

@@ -4,6 +4,8 @@
 #include "data/ExchangeFileName.h"
 #include "data/records/OtchetRecord.h"
 #include "runtime/core/Progress.h"
+#include "runtime/fs/FileOperations.h"
+#include "runtime/fs/Paths.h"
 #include "runtime/text/FixedString.h"
 #include "shell/ExcelLauncher.h"
 
@@ -61,10 +63,13 @@ Result<SummaryFileWritten> SummaryOutput::writeSummaryFile(const Summary &summar
     }
 
     const QString name = summaryFilePath(target.path, target.ownCode, formCode);
-    // Every failure names the file and says that the old one is kept, the first one too (a disk
-    // too full even for the new file's header).
-    const auto notWritten = [&name](runtime::Error e) -> Result<SummaryFileWritten> {
-        e.message = QStringLiteral("Файл свода %1 не записан, прежний файл оставлен: %2")
+    // Every failure names the file, and says that the earlier file is kept when there is one, the
+    // first failure too (a disk too full even for the new file's header).
+    const auto resolved = runtime::fs::resolve(name);
+    const bool earlier = resolved && runtime::fs::exists(*resolved);
+    const auto notWritten = [&name, earlier](runtime::Error e) -> Result<SummaryFileWritten> {
+        e.message = (earlier ? QStringLiteral("Файл свода %1 не записан, прежний файл оставлен: %2")
+                             : QStringLiteral("Файл свода %1 не записан: %2"))
                         .arg(name, e.message);
         return std::unexpected(e);
     };

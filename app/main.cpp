@@ -11,7 +11,9 @@
 #include "runtime/fs/Paths.h"
 #include "runtime/ini/IniFile.h"
 #include "runtime/office/OfficeServer.h"
+#include "runtime/ui/QtTranslation.h"
 #include "runtime/ui/WidgetPrompter.h"
+#include "runtime/ui/WindowPlacement.h"
 #include "shell/AppState.h"
 #include "shell/WindowDragging.h"
 #include "shell/ui/MainFrame.h"
@@ -44,6 +46,9 @@ int main(int argc, char *argv[])
     using namespace zemor;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zemor"));
+    // Qt's own dialogs and buttons in Russian, where the translation is installed.
+    runtime::ui::installQtTranslation();
+    runtime::ui::WindowPlacement::keepWindowsOnScreen();
     const bool smoke = qEnvironmentVariableIntValue("ZEMOR_SMOKE") == 1;
 
     runtime::fs::captureWorkDir();

@@ -2,6 +2,10 @@
 
 #include "runtime/picture/Picture.h"
 
+#include <QDate>
+
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace zemor::data {
@@ -81,6 +85,15 @@ QString monthLabel(qint32 month)
     if (month >= 1 && month <= 12)
         return monthName(month);
     return QString::number(month);
+}
+
+std::pair<qint32, qint32> daysOfMonths(int year, int fromMonth, int toMonth)
+{
+    const QDate first(year, std::clamp(fromMonth, 1, 12), 1);
+    const QDate last = QDate(year, std::clamp(toMonth, 1, 12), 1).addMonths(1).addDays(-1);
+    if (!first.isValid() || !last.isValid())
+        return {1, 0}; // no day at all
+    return {qint32(first.toJulianDay()), qint32(last.toJulianDay())};
 }
 
 bool choosesPeriodNumber(PeriodKind kind)

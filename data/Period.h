@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace zemor::data {
 
@@ -52,6 +53,10 @@ QString monthLabel(qint32 month);
 // A period number as lists show it: a daily report's as its date ("@d5.": "03.03.25"), any
 // other as the number.
 QString periodNumberText(PeriodKind kind, qint32 number);
+
+// The day numbers of a daily form's reports that fall in months `fromMonth` to `toMonth` of
+// `year`: the first day of the one and the last day of the other (months held within 1 .. 12).
+std::pair<qint32, qint32> daysOfMonths(int year, int fromMonth, int toMonth);
 
 // Whether the period is chosen at all: an annual form always works with number 0.
 bool choosesPeriodNumber(PeriodKind kind);

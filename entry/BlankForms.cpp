@@ -3,9 +3,9 @@
 #include "runtime/core/Prompter.h"
 #include "runtime/fs/Paths.h"
 #include "runtime/office/Conversation.h"
+#include "runtime/office/MacroCommand.h"
 #include "runtime/store/TextLineFile.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace zemor::entry {
@@ -72,30 +72,20 @@ int BlankForms::connect(const QString &service, const QString &startText)
     return channel;
 }
 
-namespace {
-
-bool inside(const QString &path, const QString &folder)
-{
-    return QDir::cleanPath(path).startsWith(QDir::cleanPath(folder) + u'/');
-}
-
-} // namespace
-
 BlankForms::Outcome BlankForms::open(const BlankEntry &entry, QString *copied)
 {
     if (entry.kind == 0 || entry.path.isEmpty())
         return Outcome::NotOpenable;
 
-    const auto docs = runtime::fs::resolve(u"\\doc"_s);
-    const auto source = runtime::fs::resolve(u"\\doc\\"_s + entry.path);
+    // The blank lies in "doc", its copy in "temp1", whatever the list file says.
+    const auto source = runtime::fs::resolveInside(u"\\doc"_s, entry.path);
+    const auto copyPath = runtime::fs::resolveInside(u"\\temp1"_s, copyName(entry.path));
     const auto temp = runtime::fs::resolve(u"\\temp1"_s);
-    const QString name = copyName(entry.path);
-    if (!docs || !source || !temp || !inside(*source, *docs) ||
-        !inside(QDir(*temp).filePath(QString(name).replace(u'\\', u'/')), *temp)) {
+    if (!source || !copyPath || !temp) {
         m_prompter.message(refusedText() + entry.path, {}, {}, runtime::MessageIcon::Warning);
         return Outcome::Refused;
     }
-    const QString copy = QDir::cleanPath(QDir(*temp).filePath(QString(name).replace(u'\\', u'/')));
+    const QString copy = *copyPath;
 
     // The earlier copy goes first, so that the blank opens as it came with the installation.
     (void)runtime::fs::makeDir(*temp);
@@ -117,8 +107,8 @@ BlankForms::Outcome BlankForms::open(const BlankEntry &entry, QString *copied)
         word ? connect(u"WinWord"_s, startWordText()) : connect(u"Excel"_s, startExcelText());
     if (channel == 0)
         return Outcome::Unreachable;
-    const QString command =
-        word ? u"[FileOpen (\""_s + copy + u"\")]"_s : u"[OPEN.TEXT(\""_s + copy + u"\")]"_s;
+    const QString command = (word ? u"[FileOpen (%1)]"_s : u"[OPEN.TEXT(%1)]"_s)
+                                .arg(runtime::office::MacroCommand::quoted(copy));
     const runtime::Status executed = m_office.execute(channel, command);
     const runtime::Status closed = m_office.close(channel);
     const runtime::Status &failed = !executed ? executed : closed;

@@ -2,6 +2,7 @@
 
 #include "data/DataContext.h"
 #include "data/OpenedFile.h"
+#include "data/Period.h"
 #include "data/ReferenceNames.h"
 #include "data/records/FormaRecord.h"
 #include "entry/ControlRuleLoader.h"
@@ -130,41 +131,40 @@ Result<RunOutcome> ControlRun::run(const RunRequest &request, runtime::Progress 
             continue;
         }
 
-        const qint32 from = request.called ? form.period : request.periodFrom;
-        const qint32 to = request.called ? form.period : request.periodTo;
+        // A daily form of an interactive run: every day of the months that has a report, each
+        // day's report checked on its own, its failures naming the day.
+        const bool byDay = !request.called && form.periodKind == int(data::PeriodKind::Date);
+        auto [from, to] =
+            byDay ? data::daysOfMonths(request.year, request.periodFrom, request.periodTo)
+                  : std::pair(request.called ? form.period : request.periodFrom,
+                              request.called ? form.period : request.periodTo);
         const qint64 formStart = done;
         bool anyReport = false;
         bool readFailed = false;
-        for (const Target &t : targets) {
-            if (p.cancelled())
-                return runtime::fail(ErrorCode::Cancelled, label);
-            const auto report = m_source.report(request.year, form, t.target, from, to, &p);
-            p.step(++done, t.entity ? label + u' ' + t.entity->name : label);
-            if (!report) {
-                if (report.error().code == ErrorCode::Cancelled)
-                    return std::unexpected(report.error());
-                tell(label + QStringLiteral(": ") + errorText(report.error()));
-                readFailed = true;
-                break;
-            }
-            if (report->rows.isEmpty())
-                continue;
+        const auto checkReport = [&](const Target &t, const PeriodReport &period) {
+            const SummedReport &report = period.report;
+            if (report.rows.isEmpty())
+                return;
             anyReport = true;
 
-            const auto failures = m_check.check(**rules, report->rows);
+            const auto failures = m_check.check(**rules, report.rows);
             for (const QString &d : m_check.diagnostics())
                 tell(label + QStringLiteral(": ") + d);
             if (!failures) {
                 tell(label + QStringLiteral(": ") + errorText(failures.error()));
-                continue;
+                return;
             }
             ++out.reportsChecked;
+            const QString day =
+                byDay ? data::periodNumberText(data::PeriodKind::Date, period.period) +
+                            QStringLiteral(": ")
+                      : QString();
             for (const ControlFailure &f : *failures) {
                 RunLine line;
                 line.ruleId = f.ruleId;
                 line.form = form.code;
                 line.deviation = f.deviation;
-                line.text = f.text.left(ControlFailure::textLength);
+                line.text = day + f.text.left(ControlFailure::textLength);
                 line.table = f.table;
                 if (t.entity && perEntity(request.scope)) {
                     line.entityCode = request.scope == RunScope::Institutions
@@ -178,10 +178,34 @@ Result<RunOutcome> ControlRun::run(const RunRequest &request, runtime::Progress 
                 }
                 out.failures.append(line);
             }
+        };
+        for (const Target &t : targets) {
+            if (p.cancelled())
+                return runtime::fail(ErrorCode::Cancelled, label);
+            Result<QList<PeriodReport>> reports;
+            if (byDay) {
+                reports = m_source.reportsByPeriod(request.year, form, t.target, from, to, &p);
+            } else if (auto one = m_source.report(request.year, form, t.target, from, to, &p)) {
+                reports = QList<PeriodReport>{{from, std::move(*one)}};
+            } else {
+                reports = std::unexpected(one.error());
+            }
+            p.step(++done, t.entity ? label + u' ' + t.entity->name : label);
+            if (!reports) {
+                if (reports.error().code == ErrorCode::Cancelled)
+                    return std::unexpected(reports.error());
+                tell(label + QStringLiteral(": ") + errorText(reports.error()));
+                readFailed = true;
+                break;
+            }
+            for (const PeriodReport &report : std::as_const(*reports))
+                checkReport(t, report);
         }
         done = formStart + targets.size();
         if (readFailed || (request.called && !anyReport))
             out.unchecked.append(form);
+        if (!readFailed && request.called && !anyReport)
+            out.withoutReports.append(form);
     }
     return out;
 }
@@ -259,7 +283,7 @@ Result<QList<RunForm>> ControlRun::yearForms(data::DataContext &context, int yea
     const data::FormaRecord r(context.record(FileId::forma));
     const Status s = runtime::store::scanPhysical(context.file(FileId::forma), [&] {
         if (r.unicod() <= highestRunForm && r.vkl() != 1)
-            forms.append(RunForm{r.unicod(), r.name().trimmed(), 0, {}});
+            forms.append(RunForm{r.unicod(), r.name().trimmed(), 0, {}, {}, r.tip()});
         return true;
     });
     if (!s)

@@ -10,7 +10,9 @@
 // frame's year while a run goes on changes nothing of it.
 //
 // Two ways to run:
-// - interactive: every form for the one period range of the request;
+// - interactive: every form for the one period range of the request; a daily form for every
+//   day of those months that has a report, each day's report on its own, its failures
+//   naming the day;
 // - called (export and imports): every form entry for its own period; an entry for which no
 //   record was found is named as not checked and counts as an error for the caller, never as
 //   passed.
@@ -103,10 +105,20 @@ struct RunOutcome
     int reportsChecked = 0;
     QStringList diagnostics;  // faulty rules and unreadable files, each once
     QList<RunForm> unchecked; // forms (called: entries) that were not checked
+    // Of them, the called entries that were read and found without a record (the others could
+    // not be read).
+    QList<RunForm> withoutReports;
     bool anyExchangeFile = false;
 
-    // Whether a caller's error flag is to be set: a failure, or an entry left unchecked.
+    // Whether a load's error flag is to be set: a failure, or an entry left unchecked (one whose
+    // records are not in its file among them).
     bool callerError() const { return !failures.isEmpty() || !unchecked.isEmpty(); }
+    // Whether the export's error flag is to be set: a failure, or a form whose reports could not
+    // be read. A form without a report for the period sends nothing; the notes name it.
+    bool exportError() const
+    {
+        return !failures.isEmpty() || unchecked.size() > withoutReports.size();
+    }
 };
 
 // Shows what a called run found (its failures, the entries it did not check, the rule

@@ -42,11 +42,12 @@ QString EntryColumns::listFormat(bool hasCodes, const QSet<int> &computed) const
     for (int n = 1; n <= m_count; ++n) {
         const ColumnDescription &c = m_columns[size_t(n - 1)];
         const int number = m_offset + n;
-        // A column the catalogue does not describe has no heading.
-        const QString heading =
-            c.present ? (QString::number(number) + c.shortName.trimmed()).left(15) : QString();
+        // A column the catalogue does not describe is headed by its number alone.
+        const QString heading = (QString::number(number) + c.shortName.trimmed()).left(15);
         format += n == m_count ? QStringLiteral("43C|_M~") : QStringLiteral("43R|_M~");
-        format += heading + QStringLiteral("~L") + c.picture + u'@';
+        // No picture: an empty one, shown whole.
+        format +=
+            heading + QStringLiteral("~L") + (c.present ? c.picture : QStringLiteral("@")) + u'@';
         if (computed.contains(n))
             format += QStringLiteral("E(,099FFCCH,,)");
     }

@@ -3,8 +3,10 @@
 // The value columns of the table being entered and the list format of the entry list built
 // from them. Position n (1 to 35) describes value n of the rows, which is stored column
 // n + the table's column offset: a column is placed by its own number, never by the order in
-// which the catalogue lists it, so a gap in the numbering leaves a blank heading over its value
-// and every other heading over its own. A plain value, rebuilt with every table load.
+// which the catalogue lists it, so a gap in the numbering leaves every heading over its own value.
+// A column the catalogue does not describe has its number as its heading and no picture: its
+// values are shown and read whole (the places stored, trailing zeros dropped), never rounded to
+// a picture nobody chose. A plain value, rebuilt with every table load.
 
 #include "entry/ReportRows.h"
 
@@ -17,11 +19,11 @@ namespace zemor::entry {
 
 struct ColumnDescription
 {
-    bool present = false;                      // a `grafa` record describes it
-    int storedColumn = 0;                      // GRA:COD
-    QString name;                              // GRA:NAME
-    QString shortName;                         // GRA:NAMEL
-    QString picture = QStringLiteral("@n_12"); // GRA:FORMAT, or the default
+    bool present = false; // a `grafa` record describes it
+    int storedColumn = 0; // GRA:COD
+    QString name;         // GRA:NAME
+    QString shortName;    // GRA:NAMEL
+    QString picture;      // GRA:FORMAT, "@n_12" when blank; none when not described
 };
 
 class EntryColumns

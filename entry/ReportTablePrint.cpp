@@ -62,6 +62,7 @@ struct Cell
     QString name;
     int kind = 0;
     runtime::Picture picture;
+    bool described = false; // the catalogue describes the column
 };
 
 // The columns of one table as they are printed.
@@ -108,10 +109,13 @@ TableLayout tableLayout(const FormTable &table, const QList<FormColumn> &columns
         Cell cell;
         cell.number = table.offset + v;
         if (it != byNumber.constEnd()) {
+            cell.described = true;
             cell.name = it->name.trimmed().left(70);
             cell.picture = runtime::Picture::forColumn(it->picture).value_or(runtime::Picture());
             cell.characters = it->width > 0 ? it->width : cell.picture.width();
         } else {
+            // A column the catalogue does not describe is headed by its number.
+            cell.name = QString::number(cell.number);
             cell.characters = cell.picture.width();
         }
         // Continuation lines start under the first value; a cell too wide for that starts at
@@ -130,14 +134,26 @@ TableLayout tableLayout(const FormTable &table, const QList<FormColumn> &columns
 }
 
 // A value as its picture writes it, 0 as "   -". A value cell aligns the text itself and drops
-// the picture's blanks; a type-1 line keeps them after its " -".
+// the picture's blanks; a type-1 line keeps them after its " -", with at least one blank between
+// the dash and a value that fills its picture, so that "- 123456" never reads as -123456.
 QString valueText(const runtime::Decimal &value, const runtime::Picture &picture,
                   bool inCell = true)
 {
     if (value.isZero())
         return ReportTablePrint::zeroText();
     const QString text = picture.format(value);
-    return inCell ? text.trimmed() : text;
+    if (inCell)
+        return text.trimmed();
+    return text.startsWith(u' ') ? text : u' ' + text;
+}
+
+// A value cell's text: a column the catalogue does not describe prints its values whole (the
+// places stored, trailing zeros dropped), never rounded to a picture nobody chose.
+QString cellValueText(const Cell &cell, const runtime::Decimal &value)
+{
+    if (!cell.described && !value.isZero())
+        return value.toString();
+    return valueText(value, cell.picture);
 }
 
 class Pages
@@ -352,7 +368,7 @@ private:
             if (line < m_layout.values.size()) {
                 for (const Cell &c : m_layout.values.at(line))
                     items.append(textCell(c, height,
-                                          valueText(value(c.number - table.offset), c.picture),
+                                          cellValueText(c, value(c.number - table.offset)),
                                           Qt::AlignRight));
             }
             items.append(ReportItem::makeLine({0, height}, {m_layout.right, height}));

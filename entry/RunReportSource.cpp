@@ -29,6 +29,22 @@ private:
 
 } // namespace
 
+Result<QList<PeriodReport>> RunReportSource::reportsByPeriod(int year, const RunForm &form,
+                                                             const RunTarget &target,
+                                                             qint32 periodFrom, qint32 periodTo,
+                                                             runtime::Progress *progress)
+{
+    QList<PeriodReport> out;
+    for (qint64 period = periodFrom; period <= periodTo; ++period) {
+        auto one = report(year, form, target, qint32(period), qint32(period), progress);
+        if (!one)
+            return std::unexpected(one.error());
+        if (!one->rows.isEmpty())
+            out.append({qint32(period), std::move(*one)});
+    }
+    return out;
+}
+
 Result<SummedReport> DataFileReportSource::report(int year, const RunForm &form,
                                                   const RunTarget &target, qint32 periodFrom,
                                                   qint32 periodTo, runtime::Progress *progress)
@@ -45,7 +61,31 @@ Result<SummedReport> DataFileReportSource::report(int year, const RunForm &form,
         one.rows = std::move(*rows);
         return one;
     }
+    auto summed = sum(year, form, target, periodFrom, periodTo, false, progress);
+    if (!summed)
+        return std::unexpected(summed.error());
+    return summed->empty() ? SummedReport() : std::move(summed->begin()->second);
+}
 
+Result<QList<PeriodReport>> DataFileReportSource::reportsByPeriod(int year, const RunForm &form,
+                                                                  const RunTarget &target,
+                                                                  qint32 periodFrom,
+                                                                  qint32 periodTo,
+                                                                  runtime::Progress *progress)
+{
+    auto summed = sum(year, form, target, periodFrom, periodTo, true, progress);
+    if (!summed)
+        return std::unexpected(summed.error());
+    QList<PeriodReport> out;
+    for (auto &[period, report] : *summed)
+        out.append({period, std::move(report)});
+    return out;
+}
+
+Result<std::map<qint32, SummedReport>>
+DataFileReportSource::sum(int year, const RunForm &form, const RunTarget &target, qint32 periodFrom,
+                          qint32 periodTo, bool byPeriod, runtime::Progress *progress)
+{
     ReportRange range;
     range.year = year;
     range.form = form.code;
@@ -55,26 +95,31 @@ Result<SummedReport> DataFileReportSource::report(int year, const RunForm &form,
         range.institutions = {target.code};
 
     // Rows by id; values of one scale (as the records hold them) are added as units.
-    QHash<int, qsizetype> slotOf;
-    ReportRows rows;
-    SummedReport summed;
+    struct Sum
+    {
+        QHash<int, qsizetype> slotOf;
+        SummedReport summed;
+    };
+    std::map<qint32, Sum> sums;
     CancelOnly cancel(progress);
     const Status read = ReportReader(m_context).reports(
         range,
         [&](const StoredReport &report) -> Status {
             if (target.kind == RunTarget::Kind::District && report.district != target.code)
                 return {};
+            Sum &into = sums[byPeriod ? report.period : 0];
+            ReportRows &rows = into.summed.rows;
             for (const ReportRow &row : report.rows) {
-                ++summed.records;
-                const auto slot = slotOf.constFind(row.rowId);
-                if (slot == slotOf.constEnd()) {
-                    slotOf.insert(row.rowId, rows.size());
+                ++into.summed.records;
+                const auto slot = into.slotOf.constFind(row.rowId);
+                if (slot == into.slotOf.constEnd()) {
+                    into.slotOf.insert(row.rowId, rows.size());
                     rows.append(row);
                     continue;
                 }
-                ReportRow &into = rows[*slot];
+                ReportRow &sum = rows[*slot];
                 for (size_t n = 0; n < size_t(valueCount); ++n) {
-                    runtime::Decimal &a = into.values[n];
+                    runtime::Decimal &a = sum.values[n];
                     const runtime::Decimal &b = row.values[n];
                     if (b.isZero())
                         continue;
@@ -82,10 +127,10 @@ Result<SummedReport> DataFileReportSource::report(int year, const RunForm &form,
                         a = runtime::Decimal::fromUnits(a.units() + b.units(), a.scale());
                         continue;
                     }
-                    auto sum = a.add(b);
-                    if (!sum)
-                        return std::unexpected(sum.error());
-                    a = *sum;
+                    auto added = a.add(b);
+                    if (!added)
+                        return std::unexpected(added.error());
+                    a = *added;
                 }
             }
             return {};
@@ -93,10 +138,13 @@ Result<SummedReport> DataFileReportSource::report(int year, const RunForm &form,
         &cancel);
     if (!read)
         return std::unexpected(read.error());
-    std::sort(rows.begin(), rows.end(),
-              [](const ReportRow &a, const ReportRow &b) { return a.rowId < b.rowId; });
-    summed.rows = std::move(rows);
-    return summed;
+    std::map<qint32, SummedReport> out;
+    for (auto &[key, s] : sums) {
+        std::sort(s.summed.rows.begin(), s.summed.rows.end(),
+                  [](const ReportRow &a, const ReportRow &b) { return a.rowId < b.rowId; });
+        out.emplace(key, std::move(s.summed));
+    }
+    return out;
 }
 
 } // namespace zemor::entry

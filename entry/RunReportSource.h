@@ -15,7 +15,10 @@
 #include "entry/ReportRows.h"
 #include "runtime/core/Error.h"
 
+#include <QList>
 #include <QString>
+
+#include <map>
 
 namespace zemor::data {
 class DataContext;
@@ -27,8 +30,9 @@ class Progress;
 namespace zemor::entry {
 
 // One form of a run (`QF`): its code and name, the period a called run checks it for, the
-// exchange file to read (blank: the year's data file), and how the run's notes name the period
-// (blank: by its number; a daily report by its date).
+// exchange file to read (blank: the year's data file), how the run's notes name the period
+// (blank: by its number; a daily report by its date), and the form's periodicity, by which an
+// interactive run checks a daily form day by day.
 struct RunForm
 {
     qint64 code = 0;     // QF:COD
@@ -36,6 +40,7 @@ struct RunForm
     qint32 period = 0;   // QF:MES
     QString path;        // QF:PATH
     QString periodLabel; // blank: the number
+    int periodKind = 0;  // FOR:TIP
 };
 
 // Whose report: one institution, one district as a whole, or the whole region.
@@ -52,6 +57,13 @@ struct SummedReport
     qint64 records = 0; // the stored records added
 };
 
+// The report of one period of a target, as reportsByPeriod() hands it on.
+struct PeriodReport
+{
+    qint32 period = 0;
+    SummedReport report;
+};
+
 class RunReportSource
 {
 public:
@@ -60,6 +72,12 @@ public:
                                                                const RunTarget &target,
                                                                qint32 periodFrom, qint32 periodTo,
                                                                runtime::Progress *progress) = 0;
+    // The report of the target for each period of the range that has records, each period
+    // summed on its own, in period order: a daily form's days. This asks report() period by
+    // period; a source that can tell the periods at once does it in one read.
+    [[nodiscard]] virtual runtime::Result<QList<PeriodReport>>
+    reportsByPeriod(int year, const RunForm &form, const RunTarget &target, qint32 periodFrom,
+                    qint32 periodTo, runtime::Progress *progress);
 };
 
 // The year's data file of each form ("F" + form in four digits + ".dat"), read through
@@ -73,8 +91,18 @@ public:
                                                        const RunTarget &target, qint32 periodFrom,
                                                        qint32 periodTo,
                                                        runtime::Progress *progress) override;
+    // One read of the range, its reports added up period by period.
+    [[nodiscard]] runtime::Result<QList<PeriodReport>>
+    reportsByPeriod(int year, const RunForm &form, const RunTarget &target, qint32 periodFrom,
+                    qint32 periodTo, runtime::Progress *progress) override;
 
 private:
+    // The target's reports of the range added up row by row: all into one report (key 0), or
+    // each period into its own (`byPeriod`, keyed by the period).
+    [[nodiscard]] runtime::Result<std::map<qint32, SummedReport>>
+    sum(int year, const RunForm &form, const RunTarget &target, qint32 periodFrom, qint32 periodTo,
+        bool byPeriod, runtime::Progress *progress);
+
     data::DataContext &m_context;
 };
 

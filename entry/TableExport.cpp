@@ -3,6 +3,8 @@
 #include "runtime/core/Prompter.h"
 #include "runtime/fs/Paths.h"
 #include "runtime/office/Conversation.h"
+#include "runtime/office/ExcelService.h"
+#include "runtime/office/MacroCommand.h"
 #include "shell/ExcelLauncher.h"
 #include "shell/WorkFileNumbers.h"
 
@@ -13,12 +15,7 @@ namespace zemor::entry {
 
 namespace {
 
-QString quoted(const QString &text)
-{
-    QString doubled = text;
-    doubled.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + doubled + u'"';
-}
+using runtime::office::MacroCommand;
 
 QString item(int row, int column)
 {
@@ -31,7 +28,7 @@ constexpr int kLeadingKinds = 4;
 
 QString TableExport::defaultWorkFolder()
 {
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("zemor-xl"));
+    return runtime::fs::userFolder(QStringLiteral("xl"));
 }
 
 QString TableExport::valueText(const runtime::Decimal &value)
@@ -72,11 +69,16 @@ bool TableExport::run(const TableExportRequest &request, QString *workbook)
     if (system == 0)
         return fail(QStringLiteral("Нет связи с Excel: книга не создана"));
 
+    // The work files go to a folder of this user's alone: nobody else's files are cleared from
+    // it, and no link planted in its place leads the clearing elsewhere.
     const QString folder = request.workFolder.isEmpty() ? defaultWorkFolder() : request.workFolder;
-    const auto reserved = shell::reserveWorkFile(folder, ending());
+    runtime::Status ready = runtime::fs::makeOwnFolder(folder);
+    const auto reserved = ready ? shell::reserveWorkFile(folder, ending())
+                                : runtime::Result<shell::WorkFile>(std::unexpected(ready.error()));
     if (!reserved) {
         (void)m_office.close(system);
-        return fail(QStringLiteral("Не удалось подготовить папку %1").arg(folder));
+        return fail(QStringLiteral("Не удалось подготовить папку %1").arg(folder) + u'|' +
+                    reserved.error().message);
     }
     const QString path = reserved->path;
     struct Release
@@ -94,13 +96,22 @@ bool TableExport::run(const TableExportRequest &request, QString *workbook)
         table->xls.trimmed().isEmpty() ? defaultTemplate() : table->xls.trimmed();
     const bool ownTemplate = templateName != defaultTemplate();
     const QString templatePath = QDir(request.templateFolder).filePath(templateName);
-    if (!m_office.execute(system, QStringLiteral("[OPEN.TEXT(%1)]").arg(quoted(templatePath)))) {
+    // A table's own template lies in the templates' folder, whatever its name says.
+    if (const auto inside = runtime::fs::resolveInside(request.templateFolder, templateName);
+        !inside) {
+        (void)m_office.close(system);
+        dropPlaceholder();
+        return fail(QStringLiteral("Не удалось открыть шаблон %1").arg(templatePath) + u'|' +
+                    inside.error().message);
+    }
+    if (!m_office.execute(
+            system, QStringLiteral("[OPEN.TEXT(%1)]").arg(MacroCommand::quoted(templatePath)))) {
         (void)m_office.close(system);
         dropPlaceholder();
         return fail(QStringLiteral("Не удалось открыть шаблон %1").arg(templatePath));
     }
-    const bool saved =
-        bool(m_office.execute(system, QStringLiteral("[Save.As(%1)]").arg(quoted(path))));
+    const bool saved = bool(
+        m_office.execute(system, QStringLiteral("[Save.As(%1)]").arg(MacroCommand::quoted(path))));
     const bool closed = bool(m_office.close(system));
     if (!saved || !closed) {
         dropPlaceholder();
@@ -116,7 +127,8 @@ bool TableExport::run(const TableExportRequest &request, QString *workbook)
     bool ok = true;
     auto poke = [&](int row, int column, const QString &value) {
         if (ok)
-            ok = bool(m_office.poke(channel, item(row, column), value));
+            ok = bool(m_office.poke(channel, item(row, column),
+                                    runtime::office::ExcelService::oneCellText(value)));
     };
 
     // The columns: headings with the common template, and the kinds of the leading ones.

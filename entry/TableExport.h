@@ -7,11 +7,11 @@
 // by the column's kind; the fifth and further leading columns stay empty) and then its values.
 // A value that is 0 is not written; the others go as plain decimal text with a comma ("1234,5").
 //
-// The workbook is saved first as the next numbered ".XL" file of a folder of the program's own
-// under the system's temporary directory (shell::reserveWorkFile: earlier files removed, the
-// largest left + 1), then filled. When no workbook results (the service cannot be reached even
-// after "ЗАПУСТИТЕ Excel", the template or the copy is refused, a poke is refused) the user is told
-// and the closing message "Выгрузка в Excel завершена" is not shown.
+// The workbook is saved first as the next numbered ".XL" file of a folder of the user's own
+// (runtime::fs::userFolder(), mode 0700, never reached through a link; shell::reserveWorkFile:
+// earlier files removed, the largest left + 1), then filled. When no workbook results (the service
+// cannot be reached even after "ЗАПУСТИТЕ Excel", the template or the copy is refused, a poke is
+// refused) the user is told and the closing message "Выгрузка в Excel завершена" is not shown.
 
 #include "entry/EntryRow.h"
 #include "entry/FormCatalogue.h"
@@ -44,7 +44,7 @@ class TableExport
 public:
     static QString defaultTemplate() { return QStringLiteral("swod.xls"); }
     static QString ending() { return QStringLiteral(".XL"); }
-    // "<system temporary directory>/zemor-xl".
+    // The user's own folder "zemor-xl" (in the runtime or cache folder).
     static QString defaultWorkFolder();
     // A value as its cell gets it: "1234,5", "0,125", "7", "-3,25".
     static QString valueText(const runtime::Decimal &value);

@@ -175,16 +175,13 @@ Result<QList<DbfFile>> DbfImport::scan(const QString &dir)
     const auto listed = fs::list(dir, QStringLiteral("*.dBF"));
     if (!listed)
         return std::unexpected(listed.error());
-    const auto root = fs::resolve(dir);
-    if (!root)
-        return std::unexpected(root.error());
     QList<DbfFile> out;
     for (const fs::DirEntry &e : *listed) {
         if (e.isDir)
             continue;
         DbfFile f;
         f.name = e.name;
-        f.path = fs::join(*root, e.name);
+        f.path = e.path;
         std::tie(f.month, f.year) = monthAndYear(e.name);
         DbaseReader reader;
         const Opened opened = openEither(reader, f.path);
@@ -398,7 +395,7 @@ void DbfImport::loadRows(const DbfFile &file, DbaseReader &reader, const Form &f
     const entry::BatchResult written =
         entry::ReportBatch::write(m_context, id, records, entry::BatchMode::Complete);
     if (written.state == entry::BatchResult::State::InUse) {
-        failed(QStringLiteral("отчет открыт для ввода, строки не загружены"));
+        failed(inUseText(m_target.institution));
         return;
     }
     if (written.state != entry::BatchResult::State::Loaded) {

@@ -127,6 +127,11 @@ public:
     static QString doneText(int added, int present);
     static QString cancelledText(const DbfLoadOutcome &outcome);
     static QString personsText(const QString &name);
+    // A report open in report entry, "занят" as every load names it.
+    static QString inUseText(qint32 institution)
+    {
+        return QStringLiteral("отчет ЛПУ %1 занят, строки не загружены").arg(institution);
+    }
     static QString notLoadedText(const QString &name, const QString &reason);
     static QString noYearText(const QString &name);
 

@@ -21,6 +21,12 @@ using runtime::Result;
 
 namespace {
 
+// The file of a listed entry: the path the listing gave, else its name as one entry of `folder`.
+runtime::Result<QString> pathOf(const QString &folder, const CsvFile &file)
+{
+    return file.path.isEmpty() ? runtime::fs::entryPath(folder, file.name) : file.path;
+}
+
 constexpr int valueCount = data::OtchetRecord::valueCount;
 // Rows past this position are never read from a table file.
 constexpr int lastReadableRow = 230;
@@ -44,22 +50,31 @@ bool isColumnNumbers(const QByteArray &line)
 }
 
 // Where a line leaves the quotes of its fields, read as splitFields() reads them: a quote opens
-// a field only as its first character, and two quotes inside one are a quote.
+// a field only as its first character, and two quotes inside one are a quote. A quoted field
+// ends with its closing quote: anything but ";" or the line's end after it (`"a"b`, `""x`, or
+// the opening quote of the next line's first field when a closing quote was left out) is a
+// misplaced quote.
 struct QuoteState
 {
     bool quoted = false;      // inside a quoted field
     bool fieldQuoted = false; // the current field began with a quote
     bool fieldEmpty = true;
+    bool closed = false;    // the last character was a closing quote
+    bool misplaced = false; // text followed a closing quote
 
     void follow(QByteArrayView text)
     {
         for (qsizetype i = 0; i < text.size(); ++i) {
             const char c = text[i];
+            if (closed && c != ';')
+                misplaced = true;
+            closed = false;
             if (quoted) {
                 if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
                     ++i;
                 } else if (c == '"') {
                     quoted = false;
+                    closed = true;
                     continue;
                 }
                 fieldEmpty = false;
@@ -72,6 +87,7 @@ struct QuoteState
                 fieldEmpty = false;
             }
         }
+        closed = false; // the line's end
     }
 };
 
@@ -242,6 +258,7 @@ Result<QList<CsvFile>> Form62CsvImport::scan(const QString &folder) const
             continue;
         CsvFile f;
         f.name = e.name.left(20);
+        f.path = e.path;
         bool ok = false;
         const int inst = e.name.left(3).toInt(&ok);
         f.institution = ok ? inst : 0;
@@ -297,6 +314,13 @@ CsvLines Form62CsvImport::tableLines(const QList<QByteArray> &physical)
             out.lines.append(line);
         }
         quotes.follow(line);
+        if (quotes.misplaced) {
+            out.refusal = QStringLiteral("в строке %1 кавычка поля закрыта не перед \";\" и не в "
+                                         "конце строки; файл не загружен")
+                              .arg(opened + 1);
+            out.lines.clear();
+            return out;
+        }
     }
     if (quotes.quoted)
         out.refusal = QStringLiteral("кавычка, открытая в строке %1, не закрыта до конца файла; "
@@ -500,8 +524,10 @@ CsvLoad Form62CsvImport::loadFiles(const QString &folder, QList<CsvFile> &files,
         } else if (!*found || file.institution == 0) {
             load.messages.append(file.name + QStringLiteral(": ") +
                                  unknownInstitutionText(file.name.left(3)));
+        } else if (const auto path = pathOf(folder, file); !path) {
+            load.messages.append(file.name + QStringLiteral(": ") + path.error().message);
         } else {
-            loadFile(runtime::fs::join(folder, file.name), file, *cat, (*found)->district, load);
+            loadFile(*path, file, *cat, (*found)->district, load);
         }
         if (progress)
             progress->step(i + 1, file.name);
@@ -518,7 +544,12 @@ CsvLoad Form62CsvImport::loadSummary(const QString &folder, CsvFile &file)
         return load;
     }
     QList<QByteArray> lines;
-    if (!readLines(runtime::fs::join(folder, file.name), file.name, lines, load))
+    const auto path = pathOf(folder, file);
+    if (!path) {
+        load.messages.append(file.name + QStringLiteral(": ") + path.error().message);
+        return load;
+    }
+    if (!readLines(*path, file.name, lines, load))
         return load;
     auto say = [&](const QString &message) {
         load.messages.append(file.name + QStringLiteral(": ") + message);

@@ -327,6 +327,13 @@ Result<XmlScan> Form62XmlImport::parse(const QString &path)
     return found;
 }
 
+QString Form62XmlImport::nothingToLoadText(const QString &path, const XmlScan &scan)
+{
+    const QString reason = nothingToLoadReason(scan);
+    return reason.isEmpty() ? QString()
+                            : fileNameOf(path.trimmed()) + QStringLiteral(": ") + reason;
+}
+
 QString Form62XmlImport::nothingToLoadReason(const XmlScan &scan)
 {
     if (scan.crowdedSkipped || (scan.cells.isEmpty() && scan.crowdedLine > 0))
@@ -417,8 +424,8 @@ XmlLoadOutcome Form62XmlImport::load(const XmlScan &scan, const XmlInstitution &
     using State = XmlLoadOutcome::State;
     XmlLoadOutcome out;
     const QString file = fileNameOf(path.trimmed());
-    if (const QString reason = nothingToLoadReason(scan); !reason.isEmpty()) {
-        out.notRead = file + QStringLiteral(": ") + reason;
+    if (const QString refused = nothingToLoadText(path, scan); !refused.isEmpty()) {
+        out.notRead = refused;
         return out;
     }
     if (scan.cells.isEmpty())
@@ -544,7 +551,7 @@ void Form62XmlImport::moveFile(XmlLoadOutcome &out, const QString &path, const Q
         return;
     }
     // The name in the folder, as it is spelt there when a file of that name exists.
-    const auto target = fs::resolve(fs::join(*dir, name));
+    const auto target = fs::resolveInside(*dir, name);
     if (!target) {
         out.moveError = target.error().message;
         return;

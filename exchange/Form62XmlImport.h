@@ -153,6 +153,9 @@ public:
     // Why a scan gives nothing to load (no cell, or lines of several cells); empty when it does,
     // and for a scan of no file at all.
     static QString nothingToLoadReason(const XmlScan &scan);
+    // The same with the name of the file at `path` in front ("f.xml: …"); empty when the scan
+    // gives something to load.
+    static QString nothingToLoadText(const QString &path, const XmlScan &scan);
 
     static XmlCellCode splitCode(const QString &code);
     // The remap of the portal's table 8000: column c of table 8000 as (table, column).

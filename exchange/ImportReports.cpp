@@ -11,6 +11,7 @@
 #include "entry/ReportBatch.h"
 #include "exchange/ExchangeNames.h"
 #include "exchange/ExchangeReportSource.h"
+#include "exchange/SummaryOverlap.h"
 #include "runtime/core/Progress.h"
 #include "runtime/core/Prompter.h"
 #include "runtime/fs/Paths.h"
@@ -45,6 +46,12 @@ auto entryKey(const ImportEntry &e)
     return std::tuple(e.form, e.period, e.institution);
 }
 
+// Why a listed name is no file the load takes: one whose name would read as a path.
+QString unusableNameText(const QString &name)
+{
+    return QStringLiteral("не загружается: ") + fs::entryNameFault(name);
+}
+
 } // namespace
 
 // What one load keeps from report to report: its control run, so that each form's rules are
@@ -52,8 +59,9 @@ auto entryKey(const ImportEntry &e)
 class ImportReports::Session
 {
 public:
-    Session(data::DataContext &context, entry::RunReportSource &source)
-        : controls(context, source), batch(context)
+    Session(data::DataContext &context, entry::RunReportSource &source, runtime::Prompter &prompter,
+            int year)
+        : controls(context, source), batch(context), overlap(context, prompter, year)
     {
     }
 
@@ -72,6 +80,7 @@ public:
 
     entry::ControlRun controls;
     entry::ReportBatch batch;
+    SummaryOverlap overlap; // a district's summary beside its institutions' reports
 };
 
 void ImportOutcome::add(const ImportOutcome &other)
@@ -95,12 +104,12 @@ QString MoveOutcome::message() const
     return QStringLiteral("Не перемещены в папку impfile:|") + failed.join(QStringLiteral("|"));
 }
 
-QString ImportReports::replaceQuestion(qint32 institution, qint64 form, qint32 period)
+QString ImportReports::replaceQuestion(qint32 institution, qint64 form, qint32 period, int kind)
 {
     return QStringLiteral("ОТЧЕТ ЛПУ %1 по форме %2 за %3 существует. |УДАЛИТЬ старый ОТЧЕТ ?")
         .arg(institution)
         .arg(form)
-        .arg(period);
+        .arg(periodText(kind, period));
 }
 
 QString ImportReports::cancelledText(const ImportOutcome &outcome)
@@ -117,7 +126,7 @@ QString ImportReports::notLoadedText(const QString &file, const ImportEntry &ent
         .arg(file)
         .arg(entry.institution)
         .arg(entry.form)
-        .arg(entry.period)
+        .arg(periodText(entry.kind, entry.period))
         .arg(error.message + (error.where.isEmpty()
                                   ? QString()
                                   : QStringLiteral(" (") + error.where + QStringLiteral(")")));
@@ -172,18 +181,20 @@ Result<QString> ImportReports::folder(const QString &path)
 
 Result<ImportScan> ImportReports::scan(const QString &dir, bool summaryMode)
 {
-    const auto listed = fs::list(dir, QStringLiteral("*.dat"));
+    QStringList unusable; // names that are no single file name: never joined to the folder
+    const auto listed = fs::list(dir, QStringLiteral("*.dat"), &unusable);
     if (!listed)
         return std::unexpected(listed.error());
     ImportScan out;
+    for (const QString &name : std::as_const(unusable)) {
+        if (data::ExchangeFileName::isSummaryFile(name) == summaryMode)
+            out.refused.append(RefusedFile{name, unusableNameText(name)});
+    }
     QList<const fs::DirEntry *> files;
     for (const fs::DirEntry &e : *listed) {
         if (!e.isDir)
             files.append(&e);
     }
-    const Result<QString> root = fs::resolve(dir);
-    if (!root)
-        return std::unexpected(root.error());
 
     std::set<std::tuple<qint64, qint32, qint32>> seen;
     QHash<qint32, qsizetype> institutionAt;
@@ -192,7 +203,7 @@ Result<ImportScan> ImportReports::scan(const QString &dir, bool summaryMode)
         const QString name = files[i]->name;
         if (data::ExchangeFileName::isSummaryFile(name) != summaryMode)
             continue;
-        const QString path = fs::join(*root, name);
+        const QString path = files[i]->path;
         QByteArray stamp = exchangeFileStamp(path);
         const auto file = data::ExchangeFile::read(path);
         if (!file || file->isEmpty()) {
@@ -233,7 +244,7 @@ Result<ImportScan> ImportReports::scan(const QString &dir, bool summaryMode)
     }
     for (qsizetype i = 0; i < files.size(); ++i) {
         if (kept[i])
-            out.files.append(fs::join(*root, files[i]->name));
+            out.files.append(files[i]->path);
     }
     std::stable_sort(
         out.entries.begin(), out.entries.end(),
@@ -358,7 +369,7 @@ ImportOutcome ImportReports::load(QList<ImportEntry> &entries, const ImportInsti
     ImportOutcome out;
     runtime::NoProgress none;
     runtime::Progress &p = progress ? *progress : none;
-    Session session(m_context, m_source);
+    Session session(m_context, m_source, m_prompter, m_year);
     if (load(session, entries, institution, p, out))
         session.flush(out, p);
     return out;
@@ -425,6 +436,27 @@ bool ImportReports::load(Session &session, QList<ImportEntry> &entries,
             p.step(++done, name);
             continue;
         }
+        // A district's summary where its institutions' reports are (or the reverse) is asked
+        // about first, after what is queued is written.
+        const auto twice = session.overlap.question(e.form, e.period, found->second.first());
+        if (!twice) {
+            out.messages.append(notLoadedText(name, e, twice.error()));
+            out.notLoaded.insert(e.path);
+            p.step(++done, name);
+            continue;
+        }
+        if (!twice->isEmpty()) {
+            if (!session.flush(out, p))
+                return false;
+            if (!session.overlap.confirmed(*twice)) {
+                out.lines.append(ImportLine{e.period, e.form, e.formName, code, institution.name,
+                                            SummaryOverlap::declinedText(), e.kind});
+                out.notLoaded.insert(e.path);
+                p.step(++done, name);
+                continue;
+            }
+        }
+        session.overlap.queued(e.form, e.period, found->second.first());
 
         // The writer takes the report's marker, then asks whether to replace a stored report,
         // and only then replaces it; the result is told here in the order of the entries.
@@ -433,8 +465,8 @@ bool ImportReports::load(Session &session, QList<ImportEntry> &entries,
                 ImportLine{e.period, e.form, e.formName, code, institution.name, count, e.kind});
         };
         const auto decide = [this, code, &e](bool exists) {
-            return !exists || m_prompter.message(replaceQuestion(code, e.form, e.period), {},
-                                                 QStringLiteral("&ДА|&НЕТ"),
+            return !exists || m_prompter.message(replaceQuestion(code, e.form, e.period, e.kind),
+                                                 {}, QStringLiteral("&ДА|&НЕТ"),
                                                  runtime::MessageIcon::Question) == 1;
         };
         const auto told = [&out, &e, line, name](const entry::BatchResult &r) {
@@ -512,7 +544,7 @@ ImportOutcome ImportReports::loadAll(QList<ImportEntry> &entries,
     ImportOutcome out;
     runtime::NoProgress none;
     runtime::Progress &p = progress ? *progress : none;
-    Session session(m_context, m_source);
+    Session session(m_context, m_source, m_prompter, m_year);
     // One total over the marked entries of every institution, so that the progress runs from
     // 0 to 100 % once for the whole load.
     QSet<qint32> listed;
@@ -573,7 +605,8 @@ MoveOutcome ImportReports::moveFiles(const QStringList &files, const QSet<QStrin
         for (const QString &as : {name, secondName(name)}) {
             if (!dir)
                 break;
-            if (fs::renameFile(path, fs::join(*dir, as))) {
+            const auto target = fs::entryPath(*dir, as);
+            if (target && fs::renameFile(path, *target)) {
                 moved = true;
                 movedAs = as;
                 break;

@@ -22,9 +22,12 @@
 // whose key is already taken (a row twice in the file) is skipped and not counted. A report open in
 // report entry is not replaced: its entry stays marked and its file is not moved, so it can be
 // loaded later. A failed write rolls back its batch, names each of its reports as not loaded,
-// keeps their files where they are and stops the load.
+// keeps their files where they are and stops the load. A district's summary report loaded where
+// reports of the district's institutions of its form and period are (or the reverse) is asked
+// about first (SummaryOverlap); "НЕТ" leaves it unwritten and its file where it is.
 
 #include "data/ExchangeFile.h"
+#include "data/Period.h"
 #include "entry/ControlRun.h"
 #include "exchange/ExchangeReportSource.h"
 #include "runtime/core/Error.h"
@@ -210,7 +213,9 @@ public:
     {
         return QStringLiteral("Ошибки в формах! Продолжить загрузку?");
     }
-    static QString replaceQuestion(qint32 institution, qint64 form, qint32 period);
+    // Names the report's period as the lists do: a daily report's by its date.
+    static QString replaceQuestion(qint32 institution, qint64 form, qint32 period,
+                                   int kind = int(data::PeriodKind::Month));
     static QString keepOldText() { return QStringLiteral("УДАЛИТЕ СТАРЫЙ ОТЧЕТ "); }
     static QString inUseText() { return QStringLiteral("занят"); }
     static QString noInstitutionText() { return QStringLiteral("Вы не выбрали ЛПУ"); }

@@ -7,6 +7,7 @@
 #include "entry/ReportBatch.h"
 #include "exchange/ExchangeNames.h"
 #include "exchange/ExchangeReportSource.h"
+#include "exchange/SummaryOverlap.h"
 #include "runtime/core/Progress.h"
 #include "runtime/core/Prompter.h"
 #include "runtime/fs/Paths.h"
@@ -43,9 +44,6 @@ Result<QList<OldFile>> OldFormatImport::files(const QString &dir)
     const auto listed = fs::list(dir, QStringLiteral("*.dat"));
     if (!listed)
         return std::unexpected(listed.error());
-    const auto root = fs::resolve(dir);
-    if (!root)
-        return std::unexpected(root.error());
     QList<OldFile> out;
     for (const fs::DirEntry &e : *listed) {
         if (e.isDir)
@@ -53,7 +51,7 @@ Result<QList<OldFile>> OldFormatImport::files(const QString &dir)
         const auto name = data::ExchangeFileName::parseOldFileName(e.name);
         if (!name)
             continue;
-        out.append(OldFile{name->formCode, name->period, {}, false, fs::join(*root, e.name)});
+        out.append(OldFile{name->formCode, name->period, {}, false, e.path});
     }
     std::stable_sort(out.begin(), out.end(),
                      [](const OldFile &a, const OldFile &b) { return a.form < b.form; });
@@ -200,6 +198,7 @@ ImportOutcome OldFormatImport::load(const QList<OldFile> &files,
     p.setTotal(total);
     qint64 done = 0;
     entry::ReportBatch batch(m_context);
+    SummaryOverlap overlap(m_context, m_prompter, m_year);
     const auto flush = [&] {
         if (batch.flush())
             return true;
@@ -235,6 +234,24 @@ ImportOutcome OldFormatImport::load(const QList<OldFile> &files,
             const auto line = [&out, &f, &u](const QString &count) {
                 out.lines.append(ImportLine{f.period, f.form, f.formName, u.code, u.name, count});
             };
+            // A district's summary where its institutions' reports are (or the reverse) is asked
+            // about first, after what is queued is written.
+            const auto twice = overlap.question(f.form, f.period, rows->first());
+            if (!twice) {
+                out.messages.append(name + QStringLiteral(": ") + twice.error().message);
+                out.notLoaded.insert(f.path);
+                continue;
+            }
+            if (!twice->isEmpty()) {
+                if (!flush())
+                    return out;
+                if (!overlap.confirmed(*twice)) {
+                    line(SummaryOverlap::declinedText());
+                    out.notLoaded.insert(f.path);
+                    continue;
+                }
+            }
+            overlap.queued(f.form, f.period, rows->first());
             // An existing report is left, unless the rows complete the one chosen report.
             const auto decide = [&](bool exists) { return !exists || (complete && !all); };
             const auto told = [&out, &f, &u, line, name, all](const entry::BatchResult &r) {

@@ -12,7 +12,8 @@
 // in the files an existing report is always left, and only the institutions that have rows in a
 // file are looked up for it. Each file's rows of one institution are added
 // in one transaction; a row whose key is taken is skipped and not counted. Institution 0 is
-// never loaded.
+// never loaded. A district's summary beside its institutions' reports (or the reverse) is asked
+// about first, as the load of exchange files does.
 
 #include "exchange/ImportReports.h"
 

@@ -31,8 +31,15 @@ bool AppState::holdYear()
     const int held = clampedYear(globYear, globYearS, globYearE);
     if (held == globYear)
         return false;
-    globYear = static_cast<qint16>(held);
+    setYear(held);
     return true;
+}
+
+void AppState::setYear(int year)
+{
+    globYear = static_cast<qint16>(year);
+    if (m_yearWatcher.told)
+        m_yearWatcher.told(globYear);
 }
 
 } // namespace zemor::shell

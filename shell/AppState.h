@@ -9,9 +9,15 @@
 // procedure; every subsystem reads the process state from here and from nowhere else. It owns
 // nothing and is used on the GUI thread only. A procedure that computes with another year keeps
 // that year to itself and never writes `globYear`.
+//
+// A window that changes the reporting year does it with setYear() (or holdYear()), so that the
+// frame, which watches the year, shows the year the next procedure will use. A copy of the state
+// is nobody's: it is not watched.
 
 #include <QString>
 #include <QtGlobal>
+
+#include <functional>
 
 namespace zemor::shell {
 
@@ -41,6 +47,22 @@ struct AppState
     // A procedure's start: globYear held within its bounds. True when the year had to be moved,
     // which the procedure then tells in its own words.
     [[nodiscard]] bool holdYear();
+
+    // globYear := year, told to the watcher.
+    void setYear(int year);
+    // `watcher` is told every year set through setYear() or holdYear().
+    void watchYear(std::function<void(int)> watcher) { m_yearWatcher.told = std::move(watcher); }
+
+private:
+    // The watcher stays with the state it was given to; a copy starts unwatched.
+    struct YearWatcher
+    {
+        std::function<void(int)> told;
+        YearWatcher() = default;
+        YearWatcher(const YearWatcher &) {}
+        YearWatcher &operator=(const YearWatcher &) { return *this; }
+    };
+    YearWatcher m_yearWatcher;
 };
 
 } // namespace zemor::shell

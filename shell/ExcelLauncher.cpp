@@ -6,6 +6,8 @@
 #include "runtime/fs/DurableFile.h"
 #include "runtime/fs/Paths.h"
 #include "runtime/office/Conversation.h"
+#include "runtime/office/ExcelService.h"
+#include "runtime/office/MacroCommand.h"
 
 #include <QFile>
 
@@ -19,13 +21,6 @@ using runtime::Status;
 namespace fs = runtime::fs;
 
 namespace {
-
-QString quoted(const QString &text)
-{
-    QString doubled = text;
-    doubled.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + doubled + u'"';
-}
 
 QString reason(const Error &error)
 {
@@ -95,8 +90,17 @@ int ExcelLauncher::launch(const QString &templateName)
 
     const QString templatePath =
         fs::join(root, templateFolderName() + u'/' + templateName.trimmed());
+    // A template name from the catalogue never reads a workbook from outside the templates.
+    if (const auto inside =
+            fs::resolveInside(fs::join(root, templateFolderName()), templateName.trimmed());
+        !inside) {
+        (void)m_office.close(system);
+        return fail(QStringLiteral("Не удалось открыть шаблон %1").arg(templatePath),
+                    inside.error());
+    }
     if (Status opened =
-            m_office.execute(system, QStringLiteral("[OPEN.TEXT(%1)]").arg(quoted(templatePath)));
+            m_office.execute(system, QStringLiteral("[OPEN.TEXT(%1)]")
+                                         .arg(runtime::office::MacroCommand::quoted(templatePath)));
         !opened) {
         (void)m_office.close(system);
         return fail(QStringLiteral("Не удалось открыть шаблон %1").arg(templatePath),
@@ -104,8 +108,8 @@ int ExcelLauncher::launch(const QString &templateName)
     }
     if (m_opening)
         m_opening();
-    const Status saved =
-        m_office.execute(system, QStringLiteral("[Save.As(%1)]").arg(quoted(m_path)));
+    const Status saved = m_office.execute(
+        system, QStringLiteral("[Save.As(%1)]").arg(runtime::office::MacroCommand::quoted(m_path)));
     const Status systemClosed = m_office.close(system);
     if (!saved)
         return fail(QStringLiteral("Не удалось сохранить книгу %1").arg(m_path), saved.error());
@@ -144,7 +148,8 @@ void ExcelLauncher::poke(int row, int column, const QString &value)
 {
     if (!ok())
         return;
-    keep(m_office.poke(m_channel, QStringLiteral("R%1C%2").arg(row).arg(column), value));
+    keep(m_office.poke(m_channel, QStringLiteral("R%1C%2").arg(row).arg(column),
+                       runtime::office::ExcelService::oneCellText(value)));
 }
 
 QString ExcelLauncher::asText(const QString &value)

@@ -52,16 +52,19 @@ Result<WorkFile> reserveWorkFile(const QString &folder, const QString &ending)
         return std::unexpected(made.error());
 
     const QString pattern = u'*' + ending;
-    auto before = fs::list(folder, pattern);
-    if (!before)
-        return std::unexpected(before.error());
-    for (const fs::DirEntry &entry : *before) {
-        const QString path = fs::join(folder, entry.name);
-        if (entry.isDir || reservedPaths().contains(path) || openOnDesktop(folder, entry.name))
-            continue;
-        // A file that cannot be removed is still in use somewhere; it stays and keeps its number.
-        (void)fs::removeFile(path);
-    }
+    const auto onDisk = fs::resolve(folder);
+    if (!onDisk)
+        return std::unexpected(onDisk.error());
+    // Only this user's own workbooks go, and never through a link put in the folder's place; a
+    // file that cannot be removed is still in use somewhere and keeps its number.
+    if (Status cleared =
+            fs::removeOwnFiles(*onDisk, pattern,
+                               [&](const QString &name) {
+                                   return reservedPaths().contains(fs::join(folder, name)) ||
+                                          openOnDesktop(folder, name);
+                               });
+        !cleared)
+        return std::unexpected(cleared.error());
 
     auto left = fs::list(folder, pattern);
     if (!left)

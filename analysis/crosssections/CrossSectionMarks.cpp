@@ -1,5 +1,6 @@
 #include "analysis/crosssections/CrossSectionMarks.h"
 
+#include "data/Period.h"
 #include "entry/FormCatalogue.h"
 
 #include <algorithm>
@@ -182,7 +183,7 @@ void CrossSectionMarks::start(qint64 form, int periodKind, qint32 year, qint32 f
 }
 
 void CrossSectionMarks::setForm(qint64 form, int periodKind, int callerKind, qint32 callerFrom,
-                                qint32 callerTo)
+                                qint32 callerTo, qint32 latestDay)
 {
     if (form == m_form)
         return;
@@ -196,6 +197,9 @@ void CrossSectionMarks::setForm(qint64 form, int periodKind, int callerKind, qin
     } else if (const int last = highestSeriesPeriod(periodKind); last > 0) {
         m_periodFrom = 1;
         m_periodTo = last;
+    } else if (periodKind == int(data::PeriodKind::Date)) {
+        m_periodFrom = latestDay;
+        m_periodTo = latestDay;
     } else {
         m_periodFrom = 1;
     }

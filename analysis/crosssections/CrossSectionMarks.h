@@ -139,6 +139,9 @@ public:
     // The state of the window: form, its period kind, year and period of new marks.
     qint64 form() const { return m_form; }
     int periodKind() const { return m_periodKind; }
+    // The period kind of `form` in the year of new marks: the form shown answers its own, any
+    // other the caller's lookup; -1 when it cannot be told.
+    int periodKindOf(qint64 form) const;
     qint32 year() const { return m_year; }
     qint32 periodFrom() const { return m_periodFrom; }
     qint32 periodTo() const { return m_periodTo; }
@@ -154,8 +157,10 @@ public:
     void setPeriodKindOf(PeriodKindOf periodKindOf) { m_periodKindOf = std::move(periodKindOf); }
     // Another form: marks stay. When its period kind differs, the period of new marks becomes
     // the caller's range (`callerKind`, `callerFrom`, `callerTo`) when the kinds agree, else the
-    // whole year of the new kind (1..12, 1..4, 1..2), else from 1 on.
-    void setForm(qint64 form, int periodKind, int callerKind, qint32 callerFrom, qint32 callerTo);
+    // whole year of the new kind (1..12, 1..4, 1..2), for a daily form its `latestDay` (the
+    // latest day stored), else from 1 on.
+    void setForm(qint64 form, int periodKind, int callerKind, qint32 callerFrom, qint32 callerTo,
+                 qint32 latestDay = 0);
     void start(qint64 form, int periodKind, qint32 year, qint32 from, qint32 to);
 
     // The tables of the current form; the first becomes current and its grid is built.
@@ -208,8 +213,6 @@ private:
     // Toggles one cell; answers the message when the cell could not be marked.
     QString toggle(int row, int dataColumn);
     CrossSectionMark templateMark(int selected) const;
-    // The period kind of `form` in the year of new marks.
-    int periodKindOf(qint64 form) const;
 
     qint64 m_form = 0;
     int m_periodKind = 0;

@@ -323,7 +323,7 @@ QList<CrossSectionPage> CrossSectionOutput::pages(const CrossSectionResult &resu
         for (int i = 0; i < marksPerPage; ++i) {
             const int k = first + i;
             page.columnHeadings.append(
-                k < n ? caption(result.marks[k], heading.periodKind).left(captionWidth)
+                k < n ? caption(result.marks[k], heading.kindOf(result.marks[k])).left(captionWidth)
                       : QString());
         }
         for (const CrossSectionRow &row : rows) {
@@ -366,7 +366,7 @@ bool CrossSectionOutput::exportToExcel(const CrossSectionResult &result,
         const CrossSectionMark &mark = result.marks[k];
         excel.pokeText(
             7, k + 3,
-            clipped(periodText(mark, heading.periodKind, heading.year, result.lastYearRead)));
+            clipped(periodText(mark, heading.kindOf(mark), heading.year, result.lastYearRead)));
         excel.pokeText(8, k + 3, clipped(mark.columnName));
         excel.pokeText(9, k + 3, clipped(mark.rowName));
         for (int i = 0; i < rows.size(); ++i) {

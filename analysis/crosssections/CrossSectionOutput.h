@@ -15,6 +15,7 @@
 #include "runtime/decimal/Decimal.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QPoint>
 #include <QString>
@@ -25,13 +26,21 @@ class ExcelLauncher;
 
 namespace zemor::analysis {
 
-// What the output needs besides the result: the window's state.
+// What the output needs besides the result: the window's state. A mark's period is named by
+// the period kind of the mark's own form: `formKinds` holds those of the marks' forms, and a
+// form not in it takes the kind of the form shown (`periodKind`).
 struct CrossSectionHeading
 {
     QString formName; // the caller's form name
     QString title;    // the summary title (?LOCNAME:2)
     qint32 year = 0;  // ?LOCYEAR
     int periodKind = 0;
+    QHash<qint64, int> formKinds;
+
+    int kindOf(const CrossSectionMark &mark) const
+    {
+        return formKinds.value(mark.form, periodKind);
+    }
 };
 
 // One drawn element of a chart, in window units.

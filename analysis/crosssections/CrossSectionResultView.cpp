@@ -44,8 +44,8 @@ CrossSectionResultView::Click CrossSectionResultView::click(int row, int listCol
         m_slot = m_columns[column].slot;
     shown.rowLine = CrossSectionOutput::rowText(m_result.rows[row]);
     if (m_slot >= 1 && m_slot <= m_result.markCount())
-        shown.caption =
-            CrossSectionOutput::caption(m_result.marks[m_slot - 1], m_heading.periodKind);
+        shown.caption = CrossSectionOutput::caption(m_result.marks[m_slot - 1],
+                                                    m_heading.kindOf(m_result.marks[m_slot - 1]));
     shown.chart = CrossSectionOutput::chart(m_result.rows, row, m_result.markCount(), m_range,
                                             general, oneRow);
     return shown;

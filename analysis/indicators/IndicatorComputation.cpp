@@ -178,10 +178,11 @@ Status IndicatorComputation::loadData(const YearInput &input, QList<IndicatorRes
             if (bySelection && !input.selects(r.institution))
                 return {};
         }
-        // A unit goes to its institution's row; the region's own record (20000) to the row of
-        // the region's total.
+        // A unit goes to its institution's row; the region's own record (20000) to a row of its
+        // own, beside the total of the institutions.
         const int code =
-            r.institution > data::AttachedUnitBase && r.institution < institutionTotalCode
+            r.institution == data::RegionTotalCode ? regionReportRowCode
+            : r.institution > data::AttachedUnitBase && r.institution < institutionTotalCode
                 ? r.institution - data::AttachedUnitBase
                 : r.institution;
         IndicatorResultRow *row = placeRow(rows, byDistrict, r, code, notices);
@@ -356,13 +357,15 @@ Result<YearResult> IndicatorComputation::computeByPlace(const YearInput &input,
                 return std::unexpected(s.error());
         }
     } else {
+        // "Всего" adds up the institutions; the region's own report is not one of them.
         for (const IndicatorResultRow &row : std::as_const(rows)) {
+            if (row.code == regionReportRowCode)
+                continue;
             for (int k = 1; k <= resultSlotCount; ++k) {
                 if (Status s = all.add(k, row.slot(k)); !s)
                     return std::unexpected(s.error());
             }
         }
-        // One row of the region's total: the region's own record, when it has one, is in it.
         IndicatorResultRow &total = rowOfCode(rows, institutionTotalCode, totalRowCode);
         total.district = totalRowCode;
         for (int k = 1; k <= resultSlotCount; ++k)

@@ -3,6 +3,7 @@
 #include "analysis/indicators/IndicatorCells.h"
 #include "analysis/indicators/IndicatorComputation.h"
 #include "analysis/indicators/PopulationGroups.h"
+#include "data/Codes.h"
 #include "data/DataContext.h"
 #include "data/ReferenceNames.h"
 #include "runtime/decimal/Decimal.h"
@@ -197,6 +198,10 @@ IndicatorDisplay buildIndicatorDisplay(const IndicatorRun &run, const ColumnPict
                 display.name = u"Всего"_s;
                 continue;
             }
+            if (display.code == regionReportRowCode) {
+                display.name = data::regionName();
+                continue;
+            }
             const auto it = names.institutions.constFind(display.code);
             if (it == names.institutions.constEnd()) {
                 addNotice(out.notices, {u"Ошибка код ЛПУ--"_s + QString::number(display.code),
@@ -214,11 +219,14 @@ IndicatorDisplay buildIndicatorDisplay(const IndicatorRun &run, const ColumnPict
         std::stable_sort(out.rows.begin(), out.rows.end(),
                          [](const IndicatorDisplayRow &a, const IndicatorDisplayRow &b) {
                              // "Всего" has no code text and leads, also before an
-                             // institution left unnamed.
-                             const bool totalA = a.code == institutionTotalCode;
-                             const bool totalB = b.code == institutionTotalCode;
-                             if (totalA != totalB)
-                                 return totalA;
+                             // institution left unnamed; the region's own report follows it.
+                             const auto lead = [](const IndicatorDisplayRow &r) {
+                                 return r.code == institutionTotalCode  ? 0
+                                        : r.code == regionReportRowCode ? 1
+                                                                        : 2;
+                             };
+                             if (lead(a) != lead(b))
+                                 return lead(a) < lead(b);
                              return a.codeText < b.codeText;
                          });
         for (int i = 0; i < out.rows.size(); ++i)

@@ -6,7 +6,8 @@
 //
 // Row codes: by district the district code (1..249), 250 "ВСЕГО ", 251 "По районам", 255 a
 // population group's row, 1000 + institution code for an institution of district 201; by
-// institution the institution code (less 7000 for an attached unit) and 20000 "Всего"; by rows
+// institution the institution code (less 7000 for an attached unit), 20500 the region's own
+// report and 20000 "Всего"; by rows
 // the form's row id or the code of a "<n>.MDS" line.
 
 #include "analysis/indicators/IndicatorDefinition.h"
@@ -27,6 +28,9 @@ inline constexpr int districtsRowCode = 251;       // "По районам": the
 inline constexpr int groupRowCode = 255;           // a population group
 inline constexpr int attachedRowBase = 1000;       // + institution code of district 201
 inline constexpr int institutionTotalCode = 20000; // "Всего" of the by-institution layout
+// The region's own report (institution 20000) by institution: a row of its own, named after
+// the region and not added into "Всего".
+inline constexpr int regionReportRowCode = 20500;
 inline constexpr int maxSeriesYears = 20;
 
 // `IndicatorResultRow`.

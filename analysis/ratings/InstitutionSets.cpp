@@ -266,6 +266,11 @@ QString InstitutionSets::notSavedMessage(const runtime::Error &reason)
     return runtime::failureMessage(notSavedMessage(), reason);
 }
 
+QString InstitutionSets::notDeletedMessage(const runtime::Error &reason)
+{
+    return runtime::failureMessage(u"Список ЛПУ не удален"_s, reason);
+}
+
 QString InstitutionSets::tooManyMessage()
 {
     return u"Отмечено больше 250 учреждений: список ЛПУ не сохранен"_s;

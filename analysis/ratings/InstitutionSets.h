@@ -151,6 +151,8 @@ public:
     static QString notSavedMessage();
     // The not-saved message followed by why the save failed.
     static QString notSavedMessage(const runtime::Error &reason);
+    // A set that was not deleted ("Список ЛПУ не удален") and why.
+    static QString notDeletedMessage(const runtime::Error &reason);
     static QString tooManyMessage();
     static QString idTooLargeMessage();
 

@@ -90,6 +90,7 @@ CompletenessWindow::CompletenessWindow(shell::ui::Services services, QWidget *pa
                                        QStringLiteral("ежедневные отчеты"));
     top->addWidget(m_daily);
     auto *ok = commandButton(this, QStringLiteral("?OK1"), QStringLiteral("OK"));
+    ok->setDefault(true); // Enter in the year and period fields counts
     top->addWidget(ok);
     top->addStretch(1);
     layout->addLayout(top);

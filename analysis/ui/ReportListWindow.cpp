@@ -238,6 +238,8 @@ void ReportListWindow::showForm()
 {
     const ReportListForm &form = m_list.form();
     m_formCode->setText(form.designation.trimmed() + u' ' + form.name.trimmed());
+    // The form's code leads the text: a long name is cut at its end, not at the code.
+    m_formCode->setCursorPosition(0);
     setWindowTitle(title() + QStringLiteral(" ") + form.designation.trimmed() + u' ' +
                    form.name.trimmed());
     m_periodicity->setText(form.periodName);
@@ -339,7 +341,7 @@ void ReportListWindow::changeYear(int year)
 {
     if (year == m_list.year())
         return;
-    m_services.state.globYear = qint16(year);
+    m_services.state.setYear(year);
     if (m_services.state.holdYear())
         m_services.prompter.message(SubmittedReports::yearBoundsText(m_services.state.globYearS,
                                                                      m_services.state.globYearE));

@@ -9,6 +9,7 @@
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/ListBinding.h"
 #include "runtime/ui/QueueModel.h"
+#include "runtime/ui/WindowParts.h"
 #include "shell/AppState.h"
 #include "shell/ExcelLauncher.h"
 #include "shell/ui/Choices.h"
@@ -26,6 +27,7 @@
 
 namespace zemor::analysis::ui {
 
+using runtime::ui::commandButton;
 using runtime::ui::createControl;
 
 namespace {
@@ -98,9 +100,7 @@ SubmittedReportsWindow::SubmittedReportsWindow(data::DataContext &context,
 
     auto *layout = new QVBoxLayout(this);
     auto *formRow = new QHBoxLayout;
-    auto *newForm =
-        createControl<QPushButton>(this, QStringLiteral("?NEWFORM"), QStringLiteral("ФОРМА"));
-    newForm->setAutoDefault(false);
+    auto *newForm = commandButton(this, QStringLiteral("?NEWFORM"), QStringLiteral("ФОРМА"));
     formRow->addWidget(newForm);
     m_formCodeField = createControl<QLineEdit>(this, QStringLiteral("?FORCOD"));
     m_formCodeField->setReadOnly(true);
@@ -133,8 +133,7 @@ SubmittedReportsWindow::SubmittedReportsWindow(data::DataContext &context,
     m_to->setRange(0, 9999);
     m_to->setValue(to);
     rangeRow->addWidget(m_to);
-    auto *ok = createControl<QPushButton>(this, QStringLiteral("?OK"), QStringLiteral("OK"));
-    ok->setAutoDefault(false);
+    auto *ok = commandButton(this, QStringLiteral("?OK"), QStringLiteral("OK"));
     rangeRow->addWidget(ok);
     rangeRow->addStretch(1);
     layout->addLayout(rangeRow);
@@ -153,13 +152,9 @@ SubmittedReportsWindow::SubmittedReportsWindow(data::DataContext &context,
     m_count = createControl<QLabel>(this, QStringLiteral("?STRING3"));
     bottom->addWidget(m_count);
     bottom->addStretch(1);
-    auto *printButton =
-        createControl<QPushButton>(this, QStringLiteral("?PRNT1"), QStringLiteral("Печать"));
-    printButton->setAutoDefault(false);
+    auto *printButton = commandButton(this, QStringLiteral("?PRNT1"), QStringLiteral("Печать"));
     bottom->addWidget(printButton);
-    auto *excel =
-        createControl<QPushButton>(this, QStringLiteral("?EXCEL"), QStringLiteral("Excel"));
-    excel->setAutoDefault(false);
+    auto *excel = commandButton(this, QStringLiteral("?EXCEL"), QStringLiteral("Excel"));
     bottom->addWidget(excel);
     layout->addLayout(bottom);
 

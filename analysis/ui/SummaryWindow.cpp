@@ -140,17 +140,22 @@ SummaryWindow::SummaryWindow(data::DataContext &context, shell::ui::Services ser
     m_model = new runtime::ui::QueueModel(summaryFieldCount, this);
     m_binding = new runtime::ui::ListBinding(view, m_model);
 
+    // Below the list two rows, so that the window fits a narrow screen: the check boxes and the
+    // legend, then the kinds of columns and the commands.
+    auto *marks = new QHBoxLayout;
     auto *bottom = new QHBoxLayout;
     m_filledOnly = createControl<QCheckBox>(this, QStringLiteral("?CHECK2"),
                                             QStringLiteral("только заполненные строки"));
-    bottom->addWidget(m_filledOnly);
+    marks->addWidget(m_filledOnly);
     m_noControls =
         createControl<QCheckBox>(this, QStringLiteral("?OTKL"), QStringLiteral("Отклонение"));
     m_noControls->setToolTip(QStringLiteral("Отклонение данных к прошлому году"));
-    bottom->addWidget(m_noControls);
+    marks->addWidget(m_noControls);
     auto *legend = createControl<QLabel>(this, QStringLiteral("?LEGEND"),
                                          QStringLiteral("? - строка не прошла контроль"));
-    bottom->addWidget(legend);
+    marks->addWidget(legend);
+    marks->addStretch(1);
+    layout->addLayout(marks);
     bottom->addWidget(new QLabel(QStringLiteral("Типы граф:"), this));
     for (const auto &[kind, text] :
          {std::pair{int(YearStart), QStringLiteral("на начало года")},

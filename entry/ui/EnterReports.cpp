@@ -40,7 +40,7 @@ std::optional<EntryReport> chooseReport(shell::ui::Choices &choices, const shell
     report.id.periodKind = form->periodKind;
     report.formName = form->name;
     report.formCodeText = form->codeText;
-    const shell::ui::PeriodChoice period = choices.choosePeriod(form->periodKind, parent);
+    const shell::ui::PeriodChoice period = choices.choosePeriod(form->periodKind, year, parent);
     report.periodWord = period.kindWord;
     report.id.period = form->periodKind == 0 ? 0 : period.number;
     if (form->periodKind > 0 && report.id.period == 0)

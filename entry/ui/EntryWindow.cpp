@@ -195,6 +195,11 @@ void EntryWindow::buildWindow()
     bottom->addWidget(m_rowName, 1);
     bottom->addWidget(m_rowSexCodes);
     layout->addLayout(bottom);
+    // Why a value typed in place was not stored, in words: a beep alone is not heard everywhere.
+    m_refusal = createControl<QLabel>(this, QStringLiteral("?REFUSAL"));
+    m_refusal->setStyleSheet(QStringLiteral("QLabel { color: red; font-weight: bold; }"));
+    m_refusal->setWordWrap(true);
+    layout->addWidget(m_refusal);
 
     m_model = new runtime::ui::QueueModel(fixedFields + valueCount, this);
     m_binding = new runtime::ui::ListBinding(m_list, m_model);
@@ -234,11 +239,14 @@ void EntryWindow::buildWindow()
                 else
                     m_list->setFocus();
             });
-    // Text the column's picture cannot read is refused with a beep; the edit stays open.
-    connect(m_binding, &runtime::ui::ListBinding::inputRefused, this, [this] {
-        m_editStep = EditStep::Down;
-        m_prompter.beep();
-    });
+    // Text the column's picture cannot read is refused with a beep and the picture's reason;
+    // the edit stays open.
+    connect(m_binding, &runtime::ui::ListBinding::inputRefused, this,
+            [this](int, int, const QString &message) {
+                m_editStep = EditStep::Down;
+                m_refusal->setText(message);
+                m_prompter.beep();
+            });
     // The row's full name and its sex mark and codes follow the selected line.
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { showRowText(current.row()); });
@@ -389,6 +397,7 @@ void EntryWindow::valueEdited(const QModelIndex &index)
         return;
     m_session.storeValue(index.row(), index.column() - fixedFields + 1,
                          value.value<runtime::Decimal>());
+    m_refusal->clear();
 }
 
 void EntryWindow::listDoubleClicked(const QModelIndex &index)
@@ -410,6 +419,7 @@ void EntryWindow::editInPlace(int row, int valueNumber)
         return;
     const QModelIndex index = m_model->index(row, fixedFields + valueNumber - 1);
     m_list->setCurrentIndex(index);
+    m_refusal->clear();
     m_editColumn = valueNumber;
     m_list->edit(index);
     if (QWidget *editor = m_list->indexWidget(index))
@@ -732,7 +742,8 @@ void EntryWindow::changeForm()
         return;
     }
     const shell::ui::FormChoice &form = *chosen;
-    const shell::ui::PeriodChoice periodChoice = m_choices->choosePeriod(form.periodKind, this);
+    const shell::ui::PeriodChoice periodChoice =
+        m_choices->choosePeriod(form.periodKind, m_report.id.year, this);
     const QString word = periodChoice.kindWord;
     const qint32 period = periodChoice.number;
     if (form.periodKind > 0 && period == 0) {

@@ -9,8 +9,9 @@
 // error mark, name, sex mark and codes, then one column per value. Enter, or a double click on
 // a fixed column, opens the row form on the selected row; a double click on a value column
 // edits that value in place, and Enter or Down stores it and goes on down the same column, Tab
-// and Backtab along the row. Text the column's picture cannot read is refused with a beep and
-// the edit stays; a value left as it was shown is not stored again. A value still in its edit
+// and Backtab along the row. Text the column's picture cannot read (also a digit beyond it) is
+// refused with a beep and the picture's reason below the list, and the edit stays, its text
+// selected; a value left as it was shown is not stored again. A value still in its edit
 // field is stored before the row form opens. The row's full name and codes below the list
 // follow the selected line. Column widths set by the user stay until another table is loaded.
 //
@@ -176,6 +177,7 @@ private:
     QLabel *m_formText = nullptr;
     QLabel *m_rowName = nullptr;
     QLabel *m_rowSexCodes = nullptr;
+    QLabel *m_refusal = nullptr; // why the last value typed in place was not stored
     QCheckBox *m_columnWise = nullptr;
     QCheckBox *m_controlOff = nullptr;
     QTableView *m_list = nullptr;

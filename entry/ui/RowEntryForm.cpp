@@ -5,6 +5,7 @@
 #include "runtime/core/Prompter.h"
 #include "runtime/picture/Picture.h"
 #include "runtime/ui/Controls.h"
+#include "runtime/ui/ListCellDelegate.h"
 #include "runtime/ui/ListFormat.h"
 
 #include <QGridLayout>
@@ -40,18 +41,34 @@ QString fieldColour(bool computed)
         .arg(computed ? green : QStringLiteral("#ffffff"));
 }
 
-runtime::Picture pictureOf(const ColumnDescription &column)
+// The column's picture; none for a column the catalogue does not describe.
+std::optional<runtime::Picture> pictureOf(const ColumnDescription &column)
 {
+    if (!column.present)
+        return std::nullopt;
     const auto picture = runtime::Picture::forColumn(column.picture);
     return picture ? *picture : runtime::Picture();
 }
 
 // A value as its field shows it: through the column's picture, or whole where the picture is
-// too narrow for it (never as a row of '#').
-QString fieldText(const runtime::Picture &picture, const runtime::Decimal &value)
+// too narrow for it (never as a row of '#') or where the column has none.
+QString fieldText(const ColumnDescription &column, const runtime::Decimal &value)
 {
-    const QString text = picture.format(value).trimmed();
+    const auto picture = pictureOf(column);
+    const QString text = picture ? picture->format(value).trimmed() : value.toString();
     return text.contains(u'#') ? value.toString() : text;
+}
+
+// The typed text read as the column's picture reads it, or whole where the column has none.
+runtime::Result<runtime::Decimal> readField(const ColumnDescription &column, const QString &text)
+{
+    if (const auto picture = pictureOf(column))
+        return picture->parseNumber(text);
+    const auto read = runtime::ui::ListCellDelegate::readTyped(
+        runtime::ui::ListColumn{}, text, QVariant::fromValue(runtime::Decimal()));
+    if (!read)
+        return std::unexpected(read.error());
+    return read->value<runtime::Decimal>();
 }
 
 } // namespace
@@ -105,10 +122,15 @@ RowEntryForm::RowEntryForm(ReportSession &session, int row, const QString &title
     }
     buttons->addStretch();
     layout->addLayout(buttons);
+    // Why a value was not stored, in words: a beep alone is not heard everywhere.
+    m_refusal = createControl<QLabel>(this, QStringLiteral("?REFUSAL"));
+    m_refusal->setStyleSheet(QStringLiteral("QLabel { color: red; font-weight: bold; }"));
+    m_refusal->setWordWrap(true);
+    layout->addWidget(m_refusal);
     connect(rowButton, &QPushButton::clicked, this, &RowEntryForm::pickRow);
     connect(okButton, &QPushButton::clicked, this, [this] {
         if (storeRow())
-            m_rowCode->setFocus();
+            enter(m_rowCode);
     });
     connect(tableButton, &QPushButton::clicked, this, &RowEntryForm::pickTable);
 
@@ -118,7 +140,7 @@ RowEntryForm::RowEntryForm(ReportSession &session, int row, const QString &title
     buildFields();
     showRow(m_row);
     checkShownRow();
-    m_rowCode->setFocus();
+    enter(m_rowCode);
 }
 
 void RowEntryForm::run(ReportSession &session, int row, const QString &title,
@@ -159,9 +181,9 @@ void RowEntryForm::buildFields()
         name->setMaximumWidth(digit * 34);
         name->setToolTip(c.name.trimmed());
         auto *field = createControl<QLineEdit>(m_fieldsBox, QStringLiteral("?QT:DATA%1").arg(n));
-        const runtime::Picture picture = pictureOf(c);
-        field->setMaxLength(std::max(picture.width(), 1) + 2);
-        field->setFixedWidth(digit * (std::min(picture.width(), 20) + 2) + 12);
+        const int width = c.present ? pictureOf(c)->width() : 12;
+        // No length limit: a value wider than its picture is refused whole, never cut.
+        field->setFixedWidth(digit * (std::min(width, 20) + 2) + 12);
         field->setAlignment(Qt::AlignRight);
         field->setStyleSheet(fieldColour(computed.contains(n)));
         field->installEventFilter(this);
@@ -202,13 +224,12 @@ void RowEntryForm::showRow(int row)
     m_shown.clear();
     for (int n = 1; n <= m_values.size(); ++n) {
         QLineEdit *field = m_values[n - 1];
-        const QString text = fieldText(pictureOf(m_session.columns().at(n)), r.value(n));
-        if (text.size() > field->maxLength())
-            field->setMaxLength(int(text.size()));
+        const QString text = fieldText(m_session.columns().at(n), r.value(n));
         field->setText(text);
         m_shown.append(text);
         field->setStyleSheet(fieldColour(computedRow || computed.contains(n)));
     }
+    m_refusal->clear();
     // Flags belong to the row that was checked.
     for (QLabel *flag : std::as_const(m_flags))
         flag->clear();
@@ -233,12 +254,11 @@ bool RowEntryForm::storeRow()
         // exactly, with the places its picture does not show.
         if (n <= m_shown.size() && m_values[n - 1]->text() == m_shown[n - 1])
             continue;
-        const auto value =
-            pictureOf(m_session.columns().at(n)).parseNumber(m_values[n - 1]->text());
+        const auto value = readField(m_session.columns().at(n), m_values[n - 1]->text());
         if (!value) {
             m_prompter.beep();
-            m_values[n - 1]->setFocus();
-            m_values[n - 1]->selectAll();
+            m_refusal->setText(value.error().message);
+            enter(m_values[n - 1]);
             return false;
         }
         row.values[size_t(n - 1)] = *value;
@@ -279,7 +299,7 @@ void RowEntryForm::pickRow()
     if (picked >= 0)
         showRow(picked);
     checkShownRow();
-    m_rowCode->setFocus();
+    enter(m_rowCode);
 }
 
 void RowEntryForm::pickTable()
@@ -291,7 +311,7 @@ void RowEntryForm::pickTable()
         changedTable();
     else
         m_tableCode->setText(QString::number(m_session.currentTable().code));
-    m_rowCode->setFocus();
+    enter(m_rowCode);
 }
 
 void RowEntryForm::changedTable()
@@ -305,6 +325,13 @@ void RowEntryForm::changedTable()
     m_row = 0;
     showRow(0);
     checkShownRow();
+}
+
+void RowEntryForm::enter(QLineEdit *field)
+{
+    // Entered from the keyboard: what is typed replaces the text, as in every entry field.
+    field->setFocus(Qt::TabFocusReason);
+    field->selectAll();
 }
 
 int RowEntryForm::valueField(QObject *watched) const
@@ -329,12 +356,12 @@ bool RowEntryForm::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_rowCode && forward) {
         acceptRowCode();
         if (!m_values.isEmpty())
-            m_values.first()->setFocus();
+            enter(m_values.first());
         return true;
     }
     if (watched == m_tableCode && forward) {
         acceptTableCode();
-        m_rowCode->setFocus();
+        enter(m_rowCode);
         return true;
     }
     const int n = valueField(watched);
@@ -344,17 +371,17 @@ bool RowEntryForm::eventFilter(QObject *watched, QEvent *event)
         if (n == m_values.size()) {
             // Leaving the last value forward stores the row, ready for the next one.
             if (storeRow())
-                m_rowCode->setFocus();
+                enter(m_rowCode);
         } else {
-            m_values[n]->setFocus();
+            enter(m_values[n]);
         }
         return true;
     }
     if (back) {
         if (n == 1)
-            m_rowCode->setFocus();
+            enter(m_rowCode);
         else
-            m_values[n - 2]->setFocus();
+            enter(m_values[n - 2]);
         return true;
     }
     return QDialog::eventFilter(watched, event);
@@ -365,7 +392,7 @@ void RowEntryForm::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_F2:
         if (storeRow())
-            m_rowCode->setFocus();
+            enter(m_rowCode);
         return;
     case Qt::Key_F5:
         pickRow();

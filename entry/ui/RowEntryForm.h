@@ -15,8 +15,11 @@
 // Only the fields the user changed are read back through their pictures; the others keep
 // their values exactly, also the places a picture does not show. A value too wide for its
 // picture is shown whole. A typed value that its column's picture does not read is not
-// stored: the form beeps and keeps the focus on that field. Typing another row code jumps to that
-// row (an unknown code opens the row list); another table code opens the table list.
+// stored: the form beeps, says why below the buttons and keeps the focus on that field, its text
+// selected. A field entered from the keyboard (Tab, Enter, Down, Up, and the row code when the
+// focus returns to it) has its text selected, so that typing replaces the value shown. Typing
+// another row code jumps to that row (an unknown code opens the row list); another table code
+// opens the table list.
 //
 // run() shows the form modal and, when it closes, lets the session copy the rows stored in it
 // into the report. The session and the prompter belong to the caller.
@@ -64,6 +67,8 @@ private:
     void changedTable();
     void checkShownRow();
     int valueField(QObject *watched) const; // 1-based, 0 when not a value field
+    // Gives `field` the focus with its text selected.
+    static void enter(QLineEdit *field);
 
     ReportSession &m_session;
     runtime::Prompter &m_prompter;
@@ -80,6 +85,7 @@ private:
     QList<QLineEdit *> m_values; // value n at [n - 1]
     QStringList m_shown;         // the text each value field was given for the row shown
     QList<QLabel *> m_flags;     // beside value n at [n - 1]: what the last check found there
+    QLabel *m_refusal = nullptr; // why the last value was not stored
 };
 
 } // namespace zemor::entry::ui

@@ -1,7 +1,5 @@
 #include "entry/ui/RowListWindow.h"
 
-#include "runtime/ui/ListBinding.h"
-
 namespace zemor::entry::ui {
 
 RowListWindow::RowListWindow(const ReportSession &session, int current, QWidget *parent)
@@ -15,7 +13,7 @@ RowListWindow::RowListWindow(const ReportSession &session, int current, QWidget 
         lines.append({rows[i].code.left(8), session.rowText(i).shortName, rows[i].number});
     setLines(std::move(lines));
     openAt(current);
-    resize(binding()->pixelWidth(35 + 52) + 60, 360);
+    sizeToList(360);
 }
 
 int RowListWindow::choose(const ReportSession &session, int current, QWidget *parent)

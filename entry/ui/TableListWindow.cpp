@@ -1,7 +1,5 @@
 #include "entry/ui/TableListWindow.h"
 
-#include "runtime/ui/ListBinding.h"
-
 namespace zemor::entry::ui {
 
 TableListWindow::TableListWindow(const QList<FormTable> &tables, int current, QWidget *parent)
@@ -12,7 +10,7 @@ TableListWindow::TableListWindow(const QList<FormTable> &tables, int current, QW
         lines.append({QString::number(t.code), t.name});
     setLines(std::move(lines));
     openAt(current);
-    resize(binding()->pixelWidth(23 + 80) + 60, 320);
+    sizeToList(320);
 }
 
 int TableListWindow::choose(const QList<FormTable> &tables, int current, QWidget *parent)

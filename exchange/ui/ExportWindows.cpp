@@ -5,6 +5,7 @@
 #include "runtime/core/Prompter.h"
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/ProgressWindow.h"
+#include "runtime/ui/WindowParts.h"
 #include "shell/AppState.h"
 #include "shell/UserSettings.h"
 
@@ -22,6 +23,7 @@
 
 namespace zemor::exchange::ui {
 
+using runtime::ui::commandButton;
 using runtime::ui::createControl;
 
 namespace {
@@ -97,9 +99,7 @@ ExportPeriodWindow::ExportPeriodWindow(const ExchangeServices &services,
     m_choices = createControl<QComboBox>(this, QStringLiteral("?PATH1:2"));
     m_choices->addItems(pathChoices);
     pathRow->addWidget(m_choices);
-    auto *chooseDir =
-        createControl<QPushButton>(this, QStringLiteral("?VIBOR_DIR"), QStringLiteral("..."));
-    chooseDir->setAutoDefault(false);
+    auto *chooseDir = commandButton(this, QStringLiteral("?VIBOR_DIR"), QStringLiteral("..."));
     pathRow->addWidget(chooseDir);
     layout->addLayout(pathRow);
 
@@ -206,9 +206,7 @@ ExportFormsWindow::ExportFormsWindow(data::DataContext &context, const ExchangeS
     m_formRows = addField(this, bottom, {}, QStringLiteral("?LOCZAP"));
     m_text = addField(this, bottom, {}, QStringLiteral("?TEXT1"));
     bottom->setStretchFactor(m_text, 1);
-    auto *ok =
-        createControl<QPushButton>(this, QStringLiteral("?OKBUTTON"), QStringLiteral("Выгрузить"));
-    ok->setAutoDefault(false);
+    auto *ok = commandButton(this, QStringLiteral("?OKBUTTON"), QStringLiteral("Выгрузить"));
     bottom->addWidget(ok);
     layout->addLayout(bottom);
 
@@ -290,7 +288,7 @@ void ExportFormsWindow::exportMarked()
     if (progress.cancelled())
         return;
     runResults(m_services, m_runViewer, this).show(*run, *controls);
-    if (controls->callerError() &&
+    if (controls->exportError() &&
         m_services.prompter.message(ExportReports::controlsQuestion(), {},
                                     QStringLiteral("&ДА|&НЕТ"), runtime::MessageIcon::Question,
                                     2) != 1)

@@ -112,11 +112,14 @@ void Form62XmlWindow::showCells()
 void Form62XmlWindow::readFile()
 {
     m_scan = {};
+    m_refusal.clear();
     m_institutionText->clear();
-    const auto scanned = Form62XmlImport::parse(m_path->currentText());
+    const QString path = m_path->currentText();
+    const auto scanned = Form62XmlImport::parse(path);
     if (!scanned) {
         showCells();
-        m_services.prompter.message(scanned.error().message, {}, {}, runtime::MessageIcon::Error);
+        m_refusal = scanned.error().message;
+        m_services.prompter.message(m_refusal, {}, {}, runtime::MessageIcon::Error);
         return;
     }
     m_scan = *scanned;
@@ -124,6 +127,9 @@ void Form62XmlWindow::readFile()
     m_institutionText->setText(m_scan.institutionText);
     if (m_scan.institutionFound)
         m_services.prompter.message(m_scan.institutionText);
+    m_refusal = Form62XmlImport::nothingToLoadText(path, m_scan);
+    if (!m_refusal.isEmpty())
+        m_services.prompter.message(m_refusal, {}, {}, runtime::MessageIcon::Error);
 }
 
 void Form62XmlWindow::load()
@@ -131,6 +137,9 @@ void Form62XmlWindow::load()
     runtime::ui::ProgressWindow progress(windowTitle(), this);
     m_last = m_importer.load(m_scan, m_institution, m_path->currentText(), m_folder, &progress);
     progress.finish();
+    // A file that could not be read is named again, with its reason.
+    if (m_last.state == XmlLoadOutcome::State::NotRead && m_last.notRead.isEmpty())
+        m_last.notRead = m_refusal;
     m_step->setText(m_last.lastStep);
     if (!m_last.unknown.isEmpty())
         m_services.prompter.message(m_last.unknown.join(QLatin1Char('|')));

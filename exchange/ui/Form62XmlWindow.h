@@ -4,8 +4,9 @@
 // the file path "?PATH1:2" (a drop list of the user's folders, kept as the exchange path), the
 // year, "Сформировать" (reads the file into the cell list "?LIST1"), the rows of form 62
 // "?LIST1:2", "Загрузить" (stores the cells as the chosen institution's annual report and moves
-// the file), the progress text "?STR1", the institution text of the file "?NAMEUCH" and the
-// chosen institution "?LOCNAZVUCH". The work is exchange::Form62XmlImport; the write runs under
+// the file; a file that gives nothing to load is named with its reason at "Сформировать", and
+// again at "Загрузить"), the progress text "?STR1", the institution text of the file "?NAMEUCH" and
+// the chosen institution "?LOCNAZVUCH". The work is exchange::Form62XmlImport; the write runs under
 // a progress window whose "Отмена" stops it before anything is stored.
 //
 // importForm62Xml() is the procedure as the frame starts it: a district and an institution of
@@ -48,6 +49,8 @@ private:
     XmlInstitution m_institution;
     QString m_folder; // for loaded files
     XmlScan m_scan;
+    // Why the file last read gives nothing to load, with its name; empty when it does.
+    QString m_refusal;
     XmlLoadOutcome m_last;
     QComboBox *m_path = nullptr;
     ExchangeList m_cells;

@@ -174,15 +174,11 @@ Result<bool> createIfAbsent(const QString &path, unsigned mode)
 
 Result<QByteArray> readWholeFile(const QString &path)
 {
-    const int fd = ::open(fs::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return failWithErrno(errno, path);
+    const auto opened = openForReading(path);
+    if (!opened)
+        return std::unexpected(opened.error());
+    const int fd = *opened;
     QByteArray content;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return failWithErrno(EISDIR, path);
-    }
     char buffer[1 << 16];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);

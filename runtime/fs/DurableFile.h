@@ -67,7 +67,8 @@ private:
 // created, false when something was there already. The folder entry is synced.
 [[nodiscard]] Result<bool> createIfAbsent(const QString &path, unsigned mode = 0666);
 
-// The whole content of a file (a missing file is FileNotFound).
+// The whole content of a file (a missing file is FileNotFound; anything but a regular file is
+// refused without waiting on it, as openForReading() refuses it).
 [[nodiscard]] Result<QByteArray> readWholeFile(const QString &path);
 
 // For tests: every write of a DurableFile fails with `errnum` while it is set (0 clears it), as

@@ -78,6 +78,9 @@ QString systemText(int errnum)
 std::unexpected<Error> failWithErrno(int errnum, const QString &where)
 {
     const ErrorCode code = codeForErrno(errnum);
+    // A full disk is said once: "на диске нет места" only restates the code's text.
+    if (errnum == ENOSPC)
+        return fail(code, where, errorText(code));
     return fail(code, where, QStringLiteral("%1 (%2)").arg(errorText(code), systemText(errnum)));
 }
 

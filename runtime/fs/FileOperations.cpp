@@ -3,6 +3,7 @@
 #include "runtime/fs/PathParts.h"
 #include "runtime/fs/Paths.h"
 
+#include <QDir>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -88,9 +89,10 @@ std::unexpected<Error> failedMove(int err, const QString &from, const QString &t
 Status copyRegular(const QString &from, const struct stat &srcStat, const QString &to,
                    bool overwrite)
 {
-    const int in = ::open(encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return failWithErrno(errno, from);
+    const auto opened = openForReading(from);
+    if (!opened)
+        return std::unexpected(opened.error());
+    const int in = *opened;
     auto temp = createTempBeside(to, srcStat.st_mode & 07777);
     if (!temp) {
         ::close(in);
@@ -171,6 +173,26 @@ bool stillNamed(int fd, const QString &path)
            byFd.st_ino == byName.st_ino && byFd.st_dev == byName.st_dev;
 }
 
+// Whether `path` (not followed when it is a link) is a regular file that belongs to this user.
+bool ownRegularFile(const QString &path)
+{
+    struct stat st;
+    return ::lstat(encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_uid == ::geteuid();
+}
+
+std::unexpected<Error> notRegular(const QString &path)
+{
+    return fail(ErrorCode::AccessDenied, path,
+                QStringLiteral("%1 (это не обычный файл)").arg(errorText(ErrorCode::AccessDenied)));
+}
+
+std::unexpected<Error> notOwnFolder(const QString &path, const QString &why)
+{
+    return fail(ErrorCode::AccessDenied, path,
+                QStringLiteral("Папка %1 не годится для рабочих файлов: %2").arg(path, why));
+}
+
 bool isTempOf(const QString &entry, const QString &base, QString *tempName)
 {
     // ".<base>.<8 hex>.tmp", or that with "-journal" after it.
@@ -206,11 +228,37 @@ PathInfo pathInfo(const QString &path)
     return info;
 }
 
-Result<FileHead> readHead(const QString &path, qsizetype length)
+Result<int> openForReading(const QString &path)
 {
-    const int fd = ::open(encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd =
+        ::open(encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return failWithErrno(errno, path);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return failWithErrno(err, path);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return S_ISDIR(st.st_mode) ? failWithErrno(EISDIR, path) : notRegular(path);
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return failWithErrno(err, path);
+    }
+    return fd;
+}
+
+Result<FileHead> readHead(const QString &path, qsizetype length)
+{
+    const auto opened = openForReading(path);
+    if (!opened)
+        return std::unexpected(opened.error());
+    const int fd = *opened;
     const auto failed = [&] {
         const int err = errno;
         ::close(fd);
@@ -281,7 +329,7 @@ void removeTree(const QString &path)
     }
 }
 
-Result<QList<DirEntry>> list(const QString &dir, const QString &pattern)
+Result<QList<DirEntry>> list(const QString &dir, const QString &pattern, QStringList *leftOut)
 {
     auto resolved = resolve(dir);
     if (!resolved)
@@ -296,12 +344,19 @@ Result<QList<DirEntry>> list(const QString &dir, const QString &pattern)
     for (const QString &entryName : *names) {
         if (!matchesPattern(entryName, pattern))
             continue;
+        const auto path = entryPath(*resolved, entryName);
+        if (!path) {
+            if (leftOut)
+                leftOut->append(entryName);
+            continue;
+        }
         struct stat st;
-        if (::stat(encodeName(childOf(*resolved, entryName)).constData(), &st) != 0 &&
-            ::lstat(encodeName(childOf(*resolved, entryName)).constData(), &st) != 0)
+        if (::stat(encodeName(*path).constData(), &st) != 0 &&
+            ::lstat(encodeName(*path).constData(), &st) != 0)
             continue; // gone meanwhile
         DirEntry entry;
         entry.name = entryName;
+        entry.path = *path;
         entry.isDir = S_ISDIR(st.st_mode);
         entry.size = entry.isDir ? 0 : qint64(st.st_size);
         entry.modified = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 +
@@ -314,6 +369,8 @@ Result<QList<DirEntry>> list(const QString &dir, const QString &pattern)
     }
     std::sort(entries.begin(), entries.end(),
               [](const DirEntry &a, const DirEntry &b) { return nameLess(a.name, b.name); });
+    if (leftOut)
+        std::sort(leftOut->begin(), leftOut->end(), nameLess);
     return entries;
 }
 
@@ -452,6 +509,89 @@ Status makeDir(const QString &path)
     return {};
 }
 
+QString userFolder(const QString &name)
+{
+    // The runtime folder counts only when it is what it is meant to be: a folder of this
+    // user's that nobody else can reach.
+    const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    struct stat st;
+    if (runtimeDir.startsWith(u'/') && ::lstat(encodeName(runtimeDir).constData(), &st) == 0 &&
+        S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0)
+        return childOf(QDir::cleanPath(runtimeDir), QStringLiteral("zemor-") + name);
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (!cache.startsWith(u'/')) {
+        const QString home = qEnvironmentVariable("HOME");
+        cache = home.startsWith(u'/') ? childOf(home, QStringLiteral(".cache")) : QString();
+    }
+    if (!cache.isEmpty())
+        return childOf(QDir::cleanPath(cache), QStringLiteral("zemor-") + name);
+    return childOf(QDir::cleanPath(QDir::tempPath()),
+                   QStringLiteral("zemor-%1-%2").arg(name).arg(::geteuid()));
+}
+
+Status makeOwnFolder(const QString &path)
+{
+    const QString folder = absolutePath(path);
+    const QByteArray native = encodeName(folder);
+    const QString parent = folderOf(folder);
+    if (parent != folder && !pathExists(parent)) {
+        // Parents made here are this user's alone too.
+        if (auto made = makeOwnFolder(parent); !made)
+            return made;
+    }
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return failWithErrno(errno, folder);
+    struct stat st;
+    if (::lstat(native.constData(), &st) != 0)
+        return failWithErrno(errno, folder);
+    if (S_ISLNK(st.st_mode))
+        return notOwnFolder(folder, QStringLiteral("это ссылка"));
+    if (!S_ISDIR(st.st_mode))
+        return notOwnFolder(folder, QStringLiteral("это не папка"));
+    if (st.st_uid != ::geteuid())
+        return notOwnFolder(folder, QStringLiteral("она принадлежит другому пользователю"));
+    if ((st.st_mode & 07777) != 0700 && ::chmod(native.constData(), 0700) != 0)
+        return failWithErrno(errno, folder);
+    return {};
+}
+
+Status removeOwnFiles(const QString &dir, const QString &pattern,
+                      const std::function<bool(const QString &name)> &keep)
+{
+    const int dirFd =
+        ::open(encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0) {
+        struct stat st;
+        if ((errno == ELOOP || errno == ENOTDIR) &&
+            ::lstat(encodeName(dir).constData(), &st) == 0 && S_ISLNK(st.st_mode))
+            return notOwnFolder(dir, QStringLiteral("это ссылка"));
+        return failWithErrno(errno, dir);
+    }
+    DIR *listing = ::fdopendir(dirFd);
+    if (listing == nullptr) {
+        const int err = errno;
+        ::close(dirFd);
+        return failWithErrno(err, dir);
+    }
+    bool removed = false;
+    while (const dirent *entry = ::readdir(listing)) {
+        const QString name = decodeName(QByteArray(entry->d_name));
+        if (!entryNameFault(name).isEmpty() || !matchesPattern(name, pattern))
+            continue;
+        struct stat st;
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (keep && keep(name)))
+            continue;
+        // A file that cannot be removed is still in use somewhere; it stays.
+        if (::unlinkat(dirFd, entry->d_name, 0) == 0)
+            removed = true;
+    }
+    ::closedir(listing);
+    if (removed)
+        syncDirectory(dir);
+    return {};
+}
+
 void removeLeftoverTemps(const QString &path)
 {
     const qsizetype slash = path.lastIndexOf(u'/');
@@ -474,24 +614,33 @@ void removeLeftoverTemps(const QString &path)
     ::closedir(listing);
 
     bool removed = false;
+    const auto removeJournalOf = [&](const QString &temp) {
+        const QString journal = temp + QStringLiteral("-journal");
+        if (ownRegularFile(journal) && ::unlink(encodeName(journal).constData()) == 0)
+            removed = true;
+    };
     for (const QString &temp : std::as_const(temps)) {
-        const int fd = ::open(encodeName(temp).constData(), O_RDONLY | O_CLOEXEC);
+        // Never followed, never waited on: a link, a FIFO or a device under such a name is not
+        // a temporary of ours.
+        const int fd = ::open(encodeName(temp).constData(),
+                              O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
         if (fd < 0)
             continue;
+        struct stat st;
+        const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
         // A creator that is alive holds its lock until the file is in place.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(fd, temp)) {
+        if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(fd, temp)) {
             ::unlink(encodeName(temp).constData());
-            ::unlink(encodeName(temp + QStringLiteral("-journal")).constData());
+            removeJournalOf(temp);
             removed = true;
         }
         ::close(fd);
     }
     // A journal whose temporary file is gone belongs to nobody.
     for (const QString &temp : std::as_const(journals)) {
-        if (!temps.contains(temp) && ::access(encodeName(temp).constData(), F_OK) != 0) {
-            ::unlink(encodeName(temp + QStringLiteral("-journal")).constData());
-            removed = true;
-        }
+        struct stat st;
+        if (!temps.contains(temp) && ::lstat(encodeName(temp).constData(), &st) != 0)
+            removeJournalOf(temp);
     }
     if (removed)
         syncDirectory(dir);

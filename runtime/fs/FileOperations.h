@@ -17,6 +17,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace zemor::runtime::fs {
 
 // What a path names, following symbolic links; nothing exists when it cannot be looked at.
@@ -43,6 +45,11 @@ struct FileHead
     qint64 modifiedSeconds = 0;
     qint64 modifiedNanoseconds = 0;
 };
+// Opens the file at `path` (a path on disk) for reading without ever waiting on it: a FIFO, a
+// device or a socket put under the name does not hold the program up but is refused with
+// "это не обычный файл", a folder with "это папка". The descriptor (close-on-exec, blocking again
+// once the file is known to be a regular one) is the caller's to close.
+[[nodiscard]] Result<int> openForReading(const QString &path);
 // The first `length` bytes of the file at `path` (a path on disk) and its identity, both taken
 // through one descriptor, so they belong to one file even when the name is replaced meanwhile.
 [[nodiscard]] Result<FileHead> readHead(const QString &path, qsizetype length);
@@ -56,6 +63,7 @@ void removeTree(const QString &path);
 struct DirEntry
 {
     QString name; // the name as it is on disk
+    QString path; // the entry's path on disk: the listed folder and the name as one component
     qint64 size = 0;
     QDateTime modified;
     bool isDir = false;
@@ -65,9 +73,12 @@ struct DirEntry
 
 // The entries of `dir` whose names match `pattern` ("*.XLS", "F????.dat", "*.*") without regard
 // to case, sorted by name without regard to case. Directories are included; "." and ".." not.
-// `dir` is resolved like any other name; a missing directory is FileNotFound.
+// `dir` is resolved like any other name; a missing directory is FileNotFound. A name that cannot
+// be one entry (entryNameFault(): a "\" in it, a trailing blank) is left out, and added to
+// `leftOut` when given, so that it never reaches a join that would read it as a path.
 [[nodiscard]] Result<QList<DirEntry>> list(const QString &dir,
-                                           const QString &pattern = QStringLiteral("*"));
+                                           const QString &pattern = QStringLiteral("*"),
+                                           QStringList *leftOut = nullptr);
 // The same for a name whose last component is the pattern ("\temp1\*.XLS").
 [[nodiscard]] Result<QList<DirEntry>> listMatching(const QString &dirAndPattern);
 
@@ -82,6 +93,24 @@ struct DirEntry
 // Creates a directory with its parents when absent.
 [[nodiscard]] Status makeDir(const QString &path);
 
+// Folders of work files that belong to one user of the machine alone.
+//
+// The folder `name` of this user's own: in the user's runtime folder ($XDG_RUNTIME_DIR, when it
+// is a folder of the user's with no access for others), else in the user's cache folder
+// ($XDG_CACHE_HOME, else ~/.cache), else "<temporary directory>/<name>-<user id>".
+QString userFolder(const QString &name);
+// Makes `path` a folder that only this user reaches: created with mode 0700 when absent (missing
+// parents too); an existing one must be a folder of this user's, not a link to one, and is
+// narrowed to 0700. Anything else is refused with AccessDenied, naming the folder and why, and
+// nothing in it is touched.
+[[nodiscard]] Status makeOwnFolder(const QString &path);
+// Removes from the folder `dir` (a path on disk, never followed when it is a link: that is
+// refused) the regular files whose names match `pattern` and that belong to this user, except
+// those for which `keep` answers true. Links, folders, FIFOs and other users' files stay; so
+// does a file that cannot be removed.
+[[nodiscard]] Status removeOwnFiles(const QString &dir, const QString &pattern,
+                                    const std::function<bool(const QString &name)> &keep);
+
 // Building blocks for writers that replace a file as a whole: the new content is written under
 // a temporary name beside the target and renamed over it only when complete. All paths here are
 // paths on disk (already resolved).
@@ -95,7 +124,9 @@ struct TempFile
 // removeLeftoverTemps() never takes a file that is being written for a leftover.
 [[nodiscard]] Result<TempFile> createTempBeside(const QString &targetPath, unsigned mode = 0666);
 // Removes the temporary files beside `targetPath` (and their "-journal" files) that a writer
-// left when it died before its file was in place: those that nobody holds any more.
+// left when it died before its file was in place: those that nobody holds any more. Only regular
+// files of this user's are taken; anything else under such a name (a FIFO, a link, another
+// user's file) is left alone and never waited on.
 void removeLeftoverTemps(const QString &targetPath);
 // Renames `from` over `to` (replacing it) and flushes the directory, so that after a crash the
 // name holds either the old or the new content.

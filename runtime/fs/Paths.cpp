@@ -297,6 +297,56 @@ QString join(const QString &dir, const QString &name)
     return head + name.mid(start);
 }
 
+QString entryNameFault(const QString &name)
+{
+    if (name.trimmed().isEmpty())
+        return QStringLiteral("имя пусто");
+    if (name == u"." || name == u"..")
+        return QStringLiteral("имя \"%1\" обозначает папку").arg(name);
+    if (name.contains(u'\\'))
+        return QStringLiteral("в имени есть знак \"\\\"");
+    if (name.contains(u'/'))
+        return QStringLiteral("в имени есть знак \"/\"");
+    if (name.contains(QChar(0)))
+        return QStringLiteral("в имени есть нулевой символ");
+    if (name.back().isSpace())
+        return QStringLiteral("имя кончается пробелом");
+    return {};
+}
+
+Result<QString> entryPath(const QString &dir, const QString &name)
+{
+    if (const QString fault = entryNameFault(name); !fault.isEmpty())
+        return fail(ErrorCode::InvalidName, name,
+                    QStringLiteral("Имя файла \"%1\" не годится: %2").arg(name, fault));
+    return childOf(dir, name);
+}
+
+Result<QString> resolveInside(const QString &dir, const QString &name,
+                              const QString &defaultExtension)
+{
+    const QString text = name.trimmed();
+    if (text.isEmpty())
+        return fail(ErrorCode::InvalidName, name, QStringLiteral("Имя файла не задано"));
+    // The folder as it is spelt on disk, so that the names under it compare with it.
+    const auto resolvedDir = resolve(dir);
+    if (!resolvedDir)
+        return resolvedDir;
+    const QString folder = *resolvedDir;
+    const auto outside = [&] {
+        return fail(ErrorCode::InvalidName, name,
+                    QStringLiteral("Имя %1 ведет за пределы папки %2").arg(text, folder));
+    };
+    if (isSeparator(text.front()) || mapWindowsPath(text) != text)
+        return outside();
+    auto resolved = resolve(join(folder, text), defaultExtension);
+    if (!resolved)
+        return resolved;
+    if (!resolved->startsWith(folder == u"/" ? folder : folder + u'/'))
+        return outside();
+    return resolved;
+}
+
 QString shortForm(const QString &dir)
 {
     QString form = dir;

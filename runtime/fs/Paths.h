@@ -58,6 +58,26 @@ QString workDir();
 [[nodiscard]] Result<QString> resolve(const QString &name, const QString &defaultExtension = {});
 // Joins a directory and a name with exactly one separator between them.
 QString join(const QString &dir, const QString &name);
+
+// Names that come from outside the program: a folder listing of files other people put there,
+// the contents of a file, the catalogue. Such a name never makes the program reach a file outside
+// the folder it was meant for.
+//
+// Why `name` cannot be one entry of a folder, in words for the user; empty when it can. A name
+// that is blank, "." or "..", holds "\" or "/" (both separate the components of this program's
+// names), holds a NUL or ends in a blank (resolve() drops trailing blanks, so it would name
+// another file) is no single entry.
+QString entryNameFault(const QString &name);
+// The path of the entry `name` of the folder `dir` (a path on disk): the name is one component
+// and is never read as a path. A name that entryNameFault() finds fault with is InvalidName,
+// naming it and why.
+[[nodiscard]] Result<QString> entryPath(const QString &dir, const QString &name);
+// A relative DOS-style name from outside ("swod.xls", "f12\f12.doc") resolved inside the folder
+// `dir` (a path on disk or a DOS-style name, itself resolved first) as resolve() resolves names.
+// A name that is absolute, carries a drive, or leads out of `dir` once resolved ("..\x",
+// "a\..\..\x") is InvalidName, naming it and the folder.
+[[nodiscard]] Result<QString> resolveInside(const QString &dir, const QString &name,
+                                            const QString &defaultExtension = {});
 // The directory as the program shows and builds names from it (its "short form":
 // on this system simply the directory itself, with "\" separators replaced by "/").
 QString shortForm(const QString &dir);

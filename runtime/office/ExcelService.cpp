@@ -567,11 +567,14 @@ Status ExcelService::poke(int workbook, const QString &item, const QString &valu
         data.chop(2);
     else if (data.endsWith(u'\n'))
         data.chop(1);
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-    const QStringList lines = data.split(lineBreak);
     QList<QStringList> rows;
-    for (const QString &line : lines)
-        rows.append(line.split(u'\t'));
+    if (data.startsWith(u'\'')) {
+        rows.append(QStringList{oneCellText(data)});
+    } else {
+        static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+        for (const QString &line : data.split(lineBreak))
+            rows.append(line.split(u'\t'));
+    }
 
     const bool block = rows.size() > 1 || rows.front().size() > 1;
     const bool isRange = range->rowCount() > 1 || range->columnCount() > 1;
@@ -611,6 +614,16 @@ Status ExcelService::poke(int workbook, const QString &item, const QString &valu
     }
     entry->modified = true;
     return {};
+}
+
+QString ExcelService::oneCellText(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        if (c.category() == QChar::Other_Control)
+            c = u' ';
+    }
+    return out;
 }
 
 void ExcelService::attach(int workbook)

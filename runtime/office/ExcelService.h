@@ -23,7 +23,9 @@
 // exist) is refused with an Error and changes nothing.
 //
 // Pokes into "R<row>C<col>" items of a workbook's topic set cells (Cell::setEntry); a value with
-// tabs and line breaks fills the cells to the right and below, as a pasted block does.
+// tabs and line breaks fills the cells to the right and below, as a pasted block does. A text
+// (a value that begins with an apostrophe) is one cell's: its tabs, line breaks and other
+// control characters become blanks, so that a name never spills into the cells beside it.
 //
 // A workbook ends its life here when the program lets go of it: when the last conversation on
 // its topic closes (once the system conversation that opened it has closed too), or, for a
@@ -73,6 +75,9 @@ public:
     // identifies the conversation.
     [[nodiscard]] Status execute(int channel, int workbook, const QString &command);
     [[nodiscard]] Status poke(int workbook, const QString &item, const QString &value);
+    // `text` with every control character (tab, line break, ...) replaced by a blank: what one
+    // cell takes of a text.
+    static QString oneCellText(const QString &text);
 
     // A conversation on a workbook's topic opened or closed; a system conversation closed.
     void attach(int workbook);

@@ -193,4 +193,11 @@ Result<QList<MacroCommand>> MacroCommand::parse(const QString &text)
     return commands;
 }
 
+QString MacroCommand::quoted(const QString &text)
+{
+    QString doubled = text;
+    doubled.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + doubled + u'"';
+}
+
 } // namespace zemor::runtime::office

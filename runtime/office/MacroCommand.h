@@ -45,6 +45,8 @@ struct MacroCommand
     MacroArgument argument(int index) const;
 
     [[nodiscard]] static Result<QList<MacroCommand>> parse(const QString &text);
+    // `text` as a quoted argument: in quotation marks, a quotation mark inside it doubled.
+    static QString quoted(const QString &text);
 };
 
 } // namespace zemor::runtime::office

@@ -207,8 +207,12 @@ public:
         QXmlStreamReader xml(data);
         while (!xml.atEnd()) {
             xml.readNext();
-            if (xml.isStartElement() && xml.name() == u"si")
+            if (xml.isStartElement() && xml.name() == u"si") {
+                if (m_strings.size() >= XlsxReader::kMaxCells)
+                    return damaged(QStringLiteral("sharedStrings.xml"),
+                                   QStringLiteral("часть слишком велика"));
                 m_strings.append(siText(xml));
+            }
         }
         if (xml.hasError())
             return xmlError(QStringLiteral("sharedStrings.xml"), xml);
@@ -367,6 +371,8 @@ public:
         QXmlStreamReader xml(data);
         int row = 0;
         int column = 0;
+        qint64 cells = 0;
+        qint64 merged = 0;
         while (!xml.atEnd()) {
             xml.readNext();
             if (!xml.isStartElement())
@@ -403,6 +409,8 @@ public:
             } else if (name == u"c") {
                 if (row == 0)
                     return damaged(entry, QStringLiteral("ячейка вне строки"));
+                if (++cells > XlsxReader::kMaxCells)
+                    return damaged(entry, QStringLiteral("часть слишком велика"));
                 const QStringView ref = attributes.value("r"_L1);
                 if (ref.isEmpty()) {
                     ++column;
@@ -421,6 +429,8 @@ public:
                 const auto range = CellRange::parseA1(attributes.value("ref"_L1).toString());
                 if (!range)
                     return damaged(entry, QStringLiteral("неверный объединенный диапазон"));
+                if (++merged > XlsxReader::kMaxCells)
+                    return damaged(entry, QStringLiteral("часть слишком велика"));
                 book.addMergedRange(*range);
             }
         }
@@ -504,9 +514,10 @@ private:
 
 bool XlsxReader::looksLikeWorkbook(const QString &path)
 {
-    const int fd = ::open(fs::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const auto opened = fs::openForReading(path);
+    if (!opened)
         return false;
+    const int fd = *opened;
     char head[4] = {};
     const bool zip = ::read(fd, head, 4) == 4 && std::memcmp(head, "PK\x03\x04", 4) == 0;
     ::close(fd);
@@ -518,6 +529,10 @@ Result<Workbook> XlsxReader::read(const QString &path)
     const fs::PathInfo info = fs::pathInfo(path);
     if (!info.exists || info.isDir)
         return fail(ErrorCode::FileNotFound, path);
+    // The archive is opened by name below: what is not a regular file is refused first, so
+    // that a FIFO under the name never holds the program up.
+    if (!info.isFile)
+        return fail(ErrorCode::DamagedFile, path, QStringLiteral("Это не обычный файл"));
     if (::access(fs::encodeName(path).constData(), R_OK) != 0)
         return fail(ErrorCode::AccessDenied, path);
     if (!looksLikeWorkbook(path))

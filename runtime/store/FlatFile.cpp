@@ -116,6 +116,10 @@ Result<Header> checkFile(int fd, const QString &path, int expectedRecordLength, 
         return fs::failWithErrno(errno, path);
     if (!S_ISREG(st.st_mode))
         return damaged(path, QStringLiteral("это не обычный файл"));
+    // Opened without waiting (a FIFO under the name must not hold the program up); reads of a
+    // regular file wait as usual.
+    if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0 && (flags & O_NONBLOCK))
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     const qint64 size = st.st_size;
     if (size == 0)
         return damaged(path, QStringLiteral("файл пуст"));
@@ -241,7 +245,7 @@ Result<FlatFile::Writer> FlatFile::Writer::openForAppend(const QString &name, in
     auto path = fs::resolve(name);
     if (!path)
         return std::unexpected(path.error());
-    int source = ::open(encoded(*path).constData(), O_RDONLY | O_CLOEXEC);
+    int source = ::open(encoded(*path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (source < 0)
         return fs::failWithErrno(errno, *path);
 
@@ -369,7 +373,7 @@ Result<FlatFile::Whole> FlatFile::readWhole(const QString &name, int expectedRec
     auto path = fs::resolve(name);
     if (!path)
         return std::unexpected(path.error());
-    int fd = ::open(encoded(*path).constData(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(encoded(*path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return fs::failWithErrno(errno, *path);
     Whole whole;
@@ -390,7 +394,7 @@ Result<FlatFile::Reader> FlatFile::Reader::open(const QString &name, int expecte
         return std::unexpected(path.error());
     Reader reader;
     reader.m_path = *path;
-    reader.m_fd = ::open(encoded(*path).constData(), O_RDONLY | O_CLOEXEC);
+    reader.m_fd = ::open(encoded(*path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (reader.m_fd < 0)
         return fs::failWithErrno(errno, *path);
     // Writers never change a file in place (they rename a new one over it), so the descriptor

@@ -78,11 +78,10 @@ Status TextLineFile::openForReading(const QString &path)
     const fs::PathInfo info = fs::pathInfo(path);
     if (!info.exists)
         return fail(ErrorCode::FileNotFound, path);
-    if (info.isDir)
-        return fs::failWithErrno(EISDIR, path);
-    const int fd = ::open(fs::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return fs::failWithErrno(errno, path);
+    const auto opened = fs::openForReading(path);
+    if (!opened)
+        return std::unexpected(opened.error());
+    const int fd = *opened;
     auto file = std::make_unique<QFile>();
     if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);

@@ -5,10 +5,14 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -35,6 +39,17 @@ ListBinding::ListBinding(QTableView *view, QueueModel *model, const ListFormat &
     });
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
+    watchHeading(view->horizontalHeader());
+
+    // Every new set of lines, and every changed line, may hold a longer text.
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { fitColumns(); });
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { fitColumns(); });
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this] { fitColumns(); });
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &from, const QModelIndex &to) {
+                if (from.isValid() && to.isValid())
+                    fitColumns(from.column(), to.column());
+            });
 
     setFormat(format);
 }
@@ -108,7 +123,6 @@ void ListBinding::applyLayout()
         m_view->setColumnHidden(col, false);
         header->setSectionResizeMode(col,
                                      c.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
-        m_view->setColumnWidth(col, pixelWidth(c.width));
         m_model->setHeaderData(col, Qt::Horizontal, c.hasHeading ? c.heading : QString());
         m_model->setHeaderData(col, Qt::Horizontal,
                                int(ListCellDelegate::alignmentOf(c.headingAlignment)),
@@ -120,6 +134,76 @@ void ListBinding::applyLayout()
     QHeaderView *rows = m_view->verticalHeader();
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setDefaultSectionSize(m_view->fontMetrics().height() + 4);
+    for (int col = 0; col < m_format.columnCount(); ++col)
+        m_view->setColumnWidth(col, leastWidth(col));
+    fitColumns();
+}
+
+int ListBinding::leastWidth(int column) const
+{
+    if (const auto dragged = m_draggedWidths.constFind(column);
+        dragged != m_draggedWidths.constEnd())
+        return *dragged;
+    const ListColumn &c = m_format.column(column);
+    int least = pixelWidth(c.width);
+    // Numbers, dates and times show whole at their widest, sign included.
+    least = std::max(least, ListCellDelegate::leastWidth(c, m_view->fontMetrics(), unit()));
+    // So does the heading.
+    if (c.hasHeading && !c.heading.isEmpty() && !m_view->horizontalHeader()->isHidden())
+        least = std::max(least, m_view->horizontalHeader()->sectionSizeHint(column));
+    return least;
+}
+
+int ListBinding::contentsWidth(int column, int margin) const
+{
+    const QFontMetrics metrics(m_view->font());
+    int widest = 0;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        // Measured as drawn: a left-aligned cell keeps the leading blanks of its picture.
+        QString drawn = cellText(row, column);
+        while (drawn.endsWith(u' '))
+            drawn.chop(1);
+        if (!drawn.isEmpty())
+            widest = std::max(widest, metrics.horizontalAdvance(drawn) + margin);
+    }
+    return widest;
+}
+
+int ListBinding::widestFitted() const
+{
+    const QScreen *screen = m_view->screen();
+    const int desktop = screen ? screen->availableGeometry().width() : 1024;
+    return int(desktop * m_textShare);
+}
+
+void ListBinding::setTextShare(double share)
+{
+    m_textShare = share;
+    fitColumns();
+}
+
+void ListBinding::fitColumns(int first, int last)
+{
+    if (!m_view)
+        return;
+    first = std::max(first, 0);
+    last = last < 0 ? m_format.columnCount() - 1 : std::min(last, m_format.columnCount() - 1);
+    const bool all = first == 0 && last == m_format.columnCount() - 1;
+    for (int col = first; col <= last; ++col) {
+        const ListColumn &c = m_format.column(col);
+        // Numbers, dates and times have their widest text already; a dragged width stays.
+        if ((c.picture && c.picture->kind() != Picture::Kind::String) ||
+            m_draggedWidths.contains(col))
+            continue;
+        const int least = leastWidth(col);
+        // A text is shown whole up to a share of the desktop; beyond it, its tool tip holds it.
+        // The cell's own margins, and a pixel for its right line.
+        const int margin = 2 * 2 + pixelWidth(c.indent) + 2;
+        const int wanted = std::max(least, std::min(contentsWidth(col, margin), widestFitted()));
+        // A whole new set of lines fits the column anew; a changed line only widens it.
+        if (wanted > m_view->columnWidth(col) || (all && wanted != m_view->columnWidth(col)))
+            m_view->setColumnWidth(col, wanted);
+    }
 }
 
 void ListBinding::updateFixedView()
@@ -173,6 +257,7 @@ void ListBinding::updateFixedView()
                 sortByHeading(s);
         });
         fixed->viewport()->installEventFilter(this);
+        watchHeading(fixed->horizontalHeader());
         m_view->viewport()->stackUnder(fixed);
         connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
                 &ListBinding::keepClearOfFixedColumns);
@@ -266,19 +351,51 @@ void ListBinding::widenToContents(const QList<int> &columns)
 {
     if (!m_view)
         return;
-    const QFontMetrics metrics(m_view->font());
-    const int margin = metrics.averageCharWidth() * 2;
     for (const int column : columns) {
-        int contents = m_view->horizontalHeader()->sectionSizeHint(column);
-        for (int row = 0; row < m_model->rowCount(); ++row) {
-            // Measured as drawn: a left-aligned cell keeps the leading blanks of its picture.
-            QString drawn = cellText(row, column);
-            while (drawn.endsWith(u' '))
-                drawn.chop(1);
-            contents = std::max(contents, metrics.horizontalAdvance(drawn) + margin);
-        }
+        if (m_draggedWidths.contains(column))
+            continue;
+        const int contents =
+            std::max(m_view->horizontalHeader()->sectionSizeHint(column),
+                     contentsWidth(column, m_view->fontMetrics().averageCharWidth() * 2));
         if (contents > m_view->columnWidth(column))
             m_view->setColumnWidth(column, contents);
+    }
+}
+
+void ListBinding::watchHeading(QHeaderView *header)
+{
+    header->viewport()->installEventFilter(this);
+    // A width the user dragged a column to stays while the list lives, whatever it shows.
+    connect(header, &QHeaderView::sectionResized, this, [this](int logical, int, int newSize) {
+        if (m_draggingHeading)
+            m_draggedWidths.insert(logical, newSize);
+    });
+}
+
+bool ListBinding::headingEvent(QHeaderView *header, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        m_draggingHeading = true;
+        return false;
+    case QEvent::MouseButtonRelease:
+        m_draggingHeading = false;
+        return false;
+    case QEvent::ToolTip: {
+        // A heading cut by a narrow column tells itself whole.
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const int section = header->logicalIndexAt(help->pos());
+        const QString heading =
+            section >= 0 ? m_model->headerData(section, Qt::Horizontal).toString() : QString();
+        if (!heading.isEmpty() && header->sectionSizeHint(section) > header->sectionSize(section))
+            QToolTip::showText(help->globalPos(), heading, header->viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    default:
+        return false;
     }
 }
 
@@ -366,6 +483,10 @@ bool ListBinding::eventFilter(QObject *watched, QEvent *event)
 {
     if (!m_view)
         return false;
+    if (watched == m_view->horizontalHeader()->viewport())
+        return headingEvent(m_view->horizontalHeader(), event);
+    if (m_fixedView && watched == m_fixedView->horizontalHeader()->viewport())
+        return headingEvent(m_fixedView->horizontalHeader(), event);
     const bool onViewport =
         watched == m_view->viewport() || (m_fixedView && watched == m_fixedView->viewport());
 
@@ -403,12 +524,25 @@ bool ListBinding::eventFilter(QObject *watched, QEvent *event)
         const bool plain =
             !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
         const bool editable = m_view->currentIndex().flags() & Qt::ItemIsEditable;
+        const bool typing = !m_typed.isEmpty() && m_typedTimer.isValid() &&
+                            m_typedTimer.elapsed() < QApplication::keyboardInputInterval();
+        // Space marks the current line (or cell) where a click marks it; within text typed in
+        // quick succession it is a character of the text looked for.
+        const bool marks = m_doubleClick == DoubleClick::ToggleMark ||
+                           isSignalConnected(QMetaMethod::fromSignal(&ListBinding::spacePressed));
+        if (key->key() == Qt::Key_Space && plain && !editable && !typing && marks &&
+            m_view->currentIndex().isValid()) {
+            const QModelIndex current = m_view->currentIndex();
+            if (m_doubleClick == DoubleClick::ToggleMark)
+                activateRow(current.row());
+            Q_EMIT spacePressed(current);
+            return true;
+        }
         if (plain && !editable && !typed.isEmpty() && typed.at(0).isPrint() &&
             m_format.locatorColumn() >= 0) {
             // Characters typed in quick succession extend the text, which is then looked for
             // from the current line on.
-            const bool extend = !m_typed.isEmpty() && m_typedTimer.isValid() &&
-                                m_typedTimer.elapsed() < QApplication::keyboardInputInterval();
+            const bool extend = typing;
             m_typed = extend ? m_typed + typed : typed;
             m_typedTimer.restart();
             if (extend)

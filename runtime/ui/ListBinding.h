@@ -5,18 +5,25 @@
 // the caller owns the model.
 //
 // Layout: column n of the format shows field n of the model; fields beyond the format are
-// hidden. Widths and indents are in quarters of the view font's average character width. 'M'
-// columns can be resized by the user, the others cannot. The headings row is shown when some
-// column has a heading; headings take their alignment from the format (their indent is kept in
-// the format but not drawn). Fixed ('F') columns at the left stay in view while the others scroll
-// sideways: a second, borderless view over the left edge shows them, sharing the model and the
-// selection (each view with a delegate of its own; delegate() is the main view's).
+// hidden. Widths and indents are in quarters of the view font's average character width, and a
+// column is never narrower than its format says. A column of numbers, dates or times is at least
+// as wide as the widest text of its picture, a column with a heading as wide as the heading, and
+// a text column is widened to its longest text (up to a share of the desktop's width) with
+// every new set of lines and every changed line; a cell or heading that is still cut shows its
+// whole text as a tool tip. 'M' columns can be resized by the user, the others cannot; a width
+// the user dragged a column to is kept for as long as the list lives. The headings row is shown
+// when some column has a heading; headings take their alignment from the format (their indent is
+// kept in the format but not drawn). Fixed ('F') columns at the left stay in view while the others
+// scroll sideways: a second, borderless view over the left edge shows them, sharing the model and
+// the selection (each view with a delegate of its own; delegate() is the main view's).
 //
 // Habits:
 // - a double click on a line toggles its mark (the model's mark column shows "o") or chooses
 //   the line, as the caller sets; Enter chooses the current line when choosing is on; lists that
 //   mark by a click (setClickMarks) toggle the mark with a single left click instead, and the
-//   double click that a click begins toggles it once, not twice;
+//   double click that a click begins toggles it once, not twice; Space toggles the mark of the
+//   current line where a double click does, and is told (spacePressed) to whoever marks by a
+//   double click of their own;
 // - with heading sorting on, a double click on a heading sorts by that column, ascending the
 //   first time and then alternately descending and ascending; the current line stays current;
 // - typed text over the list moves to the next line whose locator ('?') column begins with it
@@ -33,6 +40,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QTableView>
+
+class QHeaderView;
 
 namespace zemor::runtime::ui {
 
@@ -85,6 +94,9 @@ public:
     void setClickMarks(bool on) { m_clickMarks = on; }
     void setHeadingSort(bool enabled) { m_headingSort = enabled; }
     void setCellSelection(bool cells);
+    // The share of the desktop's width up to which a text column widens to its longest text
+    // (two fifths unless set): more for a list that is there to choose a line by its name.
+    void setTextShare(double share);
 
     // Pixels per width unit for the view's current font.
     double unit() const;
@@ -95,9 +107,9 @@ public:
     void selectRow(int row);
     // The text the cell shows (its picture applied).
     QString cellText(int row, int column) const;
-    // Widens the given columns so that their values and headings show whole: a code column
-    // written narrow in its format would otherwise cut "101" to "10". Never narrower than the
-    // format says.
+    // Widens the given columns so that their values and headings show whole, however long:
+    // a code column written narrow in its format would otherwise cut "101" to "10". Never
+    // narrower than the format says; a column the user dragged keeps its width.
     void widenToContents(const QList<int> &columns);
 
     // What a double click on the line does, without a mouse (also used by the view).
@@ -112,6 +124,8 @@ Q_SIGNALS:
     void markToggled(int row, bool marked);
     void sortedByHeading(int column, Qt::SortOrder order);
     void inputRefused(int row, int column, const QString &message);
+    // Space on the current cell of a list that is not being typed in.
+    void spacePressed(const QModelIndex &current);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -121,6 +135,17 @@ private:
     QList<ListCellDelegate *> delegates() const;
     bool locateFrom(const QString &text, int start);
     void applyLayout();
+    // The width a column starts with: the one the user dragged it to, else the widest of its
+    // format's width, its picture's widest text and its heading.
+    int leastWidth(int column) const;
+    // The widest text of a column's lines, as drawn, with `margin`; 0 without lines.
+    int contentsWidth(int column, int margin) const;
+    // The widest a text column is made to show its longest text.
+    int widestFitted() const;
+    // Fits the text columns `first` to `last` (all when -1) to their lines.
+    void fitColumns(int first = 0, int last = -1);
+    void watchHeading(QHeaderView *header);
+    bool headingEvent(QHeaderView *header, QEvent *event);
     void updateFixedView();
     void placeFixedView();
     void keepClearOfFixedColumns(const QModelIndex &current);
@@ -138,6 +163,9 @@ private:
     QHash<int, Qt::SortOrder> m_headingOrder;
     QString m_typed;
     QElapsedTimer m_typedTimer;
+    bool m_draggingHeading = false; // a mouse button is down on a heading
+    QHash<int, int> m_draggedWidths;
+    double m_textShare = 0.4;
 };
 
 } // namespace zemor::runtime::ui

@@ -3,11 +3,14 @@
 #include "runtime/decimal/Decimal.h"
 #include "runtime/ui/QueueModel.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTime>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -110,6 +113,16 @@ int pixels(double units, double unit)
     return int(std::lround(units * unit));
 }
 
+// The room between a cell's edges and its text.
+constexpr int textMargin = 2;
+
+// Whether the column shows numbers, dates or times: text of a known widest width that must
+// never be cut.
+bool showsFigures(const ListColumn &column)
+{
+    return column.picture && column.picture->kind() != Picture::Kind::String;
+}
+
 } // namespace
 
 Qt::Alignment ListCellDelegate::alignmentOf(ListAlignment alignment)
@@ -157,8 +170,18 @@ QString ListCellDelegate::cellText(int column, const QVariant &value) const
 Result<QVariant> ListCellDelegate::readTyped(const ListColumn &column, QStringView typed,
                                              const QVariant &current)
 {
-    if (!column.picture)
-        return QVariant(typed.toString());
+    if (!column.picture) {
+        // A number shown without a picture is shown whole; what is typed over it is read whole.
+        if (!isDecimal(current))
+            return QVariant(typed.toString());
+        QString compact = typed.toString();
+        compact.remove(u' ').replace(u',', u'.');
+        auto d = Decimal::fromString(compact);
+        if (!d)
+            return fail(d.error().code, typed.toString(),
+                        QStringLiteral("Это не число: \"%1\"").arg(typed.toString()));
+        return QVariant::fromValue(*d);
+    }
     const Picture &picture = *column.picture;
     switch (picture.kind()) {
     case Picture::Kind::String:
@@ -240,17 +263,12 @@ void ListCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     if (!value.isValid())
         value = index.data(Qt::DisplayRole);
     const QString text = cellText(*column, value);
-    const int margin = 2;
-    const int indent = pixels(column->indent, m_unit);
-    QRect textRect = cell.adjusted(margin, 0, -margin, 0);
-    if (column->alignment == ListAlignment::Right || column->alignment == ListAlignment::Decimal)
-        textRect.adjust(0, 0, -indent, 0);
-    else
-        textRect.adjust(indent, 0, 0, 0);
+    const QRect room = textRect(*column, cell);
     painter->setClipRect(cell);
     painter->setFont(option.font);
     painter->setPen(foreground);
-    painter->drawText(textRect, int(alignmentOf(column->alignment)) | Qt::TextSingleLine, text);
+    painter->drawText(room, int(alignmentOf(column->alignment)) | Qt::TextSingleLine,
+                      drawnText(*column, text, QFontMetrics(option.font), room.width()));
 
     const QColor line = option.palette.color(group, QPalette::Mid);
     painter->setPen(line);
@@ -278,7 +296,83 @@ QSize ListCellDelegate::sizeHint(const QStyleOptionViewItem &option, const QMode
     const ListColumn *column = columnAt(index.column());
     if (!column)
         return QStyledItemDelegate::sizeHint(option, index);
-    return QSize(pixels(column->width, m_unit), option.fontMetrics.height() + 4);
+    const int width =
+        std::max(pixels(column->width, m_unit), leastWidth(*column, option.fontMetrics, m_unit));
+    return QSize(width, option.fontMetrics.height() + 4);
+}
+
+QRect ListCellDelegate::textRect(const ListColumn &column, const QRect &cell) const
+{
+    const int indent = pixels(column.indent, m_unit);
+    QRect rect = cell.adjusted(textMargin, 0, -textMargin, 0);
+    if (column.alignment == ListAlignment::Right || column.alignment == ListAlignment::Decimal)
+        rect.adjust(0, 0, -indent, 0);
+    else
+        rect.adjust(indent, 0, 0, 0);
+    // The right border is drawn over the last pixel of the cell.
+    if (column.rightBorder)
+        rect.adjust(0, 0, -1, 0);
+    return rect;
+}
+
+QString ListCellDelegate::drawnText(const ListColumn &column, const QString &text,
+                                    const QFontMetrics &metrics, int room)
+{
+    if (!showsFigures(column) || metrics.horizontalAdvance(text) <= room)
+        return text;
+    // A figure is never shown cut: a missing sign or leading digit would read as another
+    // value. What does not fit shows as a fill that cannot be taken for one.
+    const int hash = std::max(1, metrics.horizontalAdvance(u'#'));
+    return QString(std::max(1, room / hash), u'#');
+}
+
+int ListCellDelegate::widestText(const ListColumn &column, const QFontMetrics &metrics)
+{
+    if (!showsFigures(column))
+        return 0;
+    // Every character a number, date or time picture writes; the picture's width counts them.
+    int widest = 0;
+    for (const QChar c : QStringView(u"0123456789-.,:/ "))
+        widest = std::max(widest, metrics.horizontalAdvance(c));
+    return widest * column.picture->width();
+}
+
+int ListCellDelegate::leastWidth(const ListColumn &column, const QFontMetrics &metrics, double unit)
+{
+    if (!showsFigures(column))
+        return 0;
+    return widestText(column, metrics) + 2 * textMargin + pixels(column.indent, unit) +
+           (column.rightBorder ? 1 : 0);
+}
+
+bool ListCellDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                                 const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    const ListColumn *column = columnAt(index.column());
+    if (!column || event->type() != QEvent::ToolTip)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    // A cell whose text does not show whole tells it whole.
+    QVariant value = index.data(QueueModel::ValueRole);
+    if (!value.isValid())
+        value = index.data(Qt::DisplayRole);
+    const QString shown = cellText(*column, value).trimmed();
+    const QRect room = textRect(*column, option.rect);
+    // The picture itself may cut a text or fill a number too wide for it; the tip holds the
+    // value as it is.
+    const QString whole =
+        value.isValid() && !value.isNull() ? plainText(value).trimmed() : QString();
+    const bool pictureCut = column->picture && !whole.isEmpty() &&
+                            (column->picture->kind() == Picture::Kind::String
+                                 ? whole != shown
+                                 : shown.contains(u'#') && !whole.contains(u'#'));
+    if (shown.isEmpty() ||
+        (!pictureCut && option.fontMetrics.horizontalAdvance(shown) <= room.width())) {
+        QToolTip::hideText();
+        event->ignore();
+        return false;
+    }
+    QToolTip::showText(event->globalPos(), pictureCut ? whole : shown, view, option.rect);
+    return true;
 }
 
 QWidget *ListCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
@@ -290,7 +384,10 @@ QWidget *ListCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     auto *edit = new QLineEdit(parent);
     edit->setFrame(false);
     edit->setAlignment(alignmentOf(column->alignment));
-    if (column->picture)
+    // A text field holds what its picture keeps. A number, date or time field takes whatever is
+    // typed: a digit beyond the picture is refused with the rest of the text when the edit is
+    // accepted, never dropped while it is typed.
+    if (column->picture && column->picture->kind() == Picture::Kind::String)
         edit->setMaxLength(column->picture->width());
     edit->setProperty(editedIndexProperty, QVariant::fromValue(QPersistentModelIndex(index)));
     return edit;
@@ -316,8 +413,6 @@ void ListCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) 
         return;
     }
     const QString text = editText(*column, index.data(QueueModel::ValueRole));
-    if (text.size() > edit->maxLength())
-        edit->setMaxLength(int(text.size()));
     edit->setText(text);
     edit->setProperty(shownTextProperty, text);
     edit->selectAll();

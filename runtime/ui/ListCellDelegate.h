@@ -8,10 +8,16 @@
 // cellText() is the text of a cell. Text pictures drop their padding blanks; number, date and
 // time pictures keep them in a left-aligned column, where the picture's own right alignment is
 // what lines the numbers up, and lose them elsewhere. An empty value shows as an empty cell.
+// A number, date or time is never drawn cut: its column is at least as wide as the widest text
+// of its picture (leastWidth(), which ListBinding keeps), and a text that still does not fit (a
+// column dragged narrower) shows as a fill of '#'. A cell whose text does not show whole gives
+// it whole as its tool tip.
 //
-// Editing (for fields the model makes editable): the edit field is put over the cell, holds at
-// most the picture's width in characters and is read back through the picture: numbers become
-// Decimals (or integers, where the field held an integer), dates day numbers, times QTime.
+// Editing (for fields the model makes editable): the edit field is put over the cell and is read
+// back through the picture: numbers become Decimals (or integers, where the field held an
+// integer), dates day numbers, times QTime; a Decimal in a column without a picture is read
+// whole. A text field holds at most its picture's width; a number field takes whatever is typed,
+// so that a digit beyond the picture is refused with the value, never dropped as it is typed.
 // A number too wide for its picture is given to the field whole, never as its row of '#'.
 // A field whose text was left as it was given stores nothing, so the value keeps every digit
 // the picture does not show. Typed text that the picture refuses is not stored: Enter and Tab
@@ -52,6 +58,20 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+
+    // Where a cell of the column draws its text.
+    QRect textRect(const ListColumn &column, const QRect &cell) const;
+    // What a cell draws for `text` in `room` pixels: the text, or, for a number, date or time
+    // that does not fit, a fill of '#' (never a cut figure).
+    static QString drawnText(const ListColumn &column, const QString &text,
+                             const QFontMetrics &metrics, int room);
+    // The width of the widest text the column's number, date or time picture writes, sign
+    // included; 0 for text columns.
+    static int widestText(const ListColumn &column, const QFontMetrics &metrics);
+    // The least width of a cell of the column that shows its widest text whole (0 for text).
+    static int leastWidth(const ListColumn &column, const QFontMetrics &metrics, double unit);
 
     // The text an edit field starts with for `value`.
     static QString editText(const ListColumn &column, const QVariant &value);

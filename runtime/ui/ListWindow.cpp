@@ -5,8 +5,11 @@
 #include "runtime/ui/ListFormat.h"
 #include "runtime/ui/QueueModel.h"
 
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zemor::runtime::ui {
 
@@ -26,6 +29,8 @@ ListWindow::ListWindow(const QString &objectName, const QString &title, int fiel
     Q_ASSERT_X(parsed, "ListWindow", "the list format does not parse");
     m_binding = new ListBinding(m_view, m_model, parsed.value_or(ListFormat()));
     m_binding->setDoubleClickAction(ListBinding::DoubleClick::Choose);
+    // A line is chosen by its name: names show whole as far as the screen allows.
+    m_binding->setTextShare(0.75);
     connect(m_binding, &ListBinding::chosen, this, &ListWindow::chooseRow);
 }
 
@@ -54,6 +59,20 @@ void ListWindow::setLines(QList<QVariantList> lines)
 void ListWindow::widenToContents(std::initializer_list<int> columns)
 {
     m_binding->widenToContents(columns);
+}
+
+void ListWindow::sizeToList(int height)
+{
+    int columns = 0;
+    for (int col = 0; col < m_model->columnCount(); ++col) {
+        if (!m_view->isColumnHidden(col))
+            columns += m_view->columnWidth(col);
+    }
+    const QMargins around = m_layout->contentsMargins();
+    const int width = columns + 2 * m_view->frameWidth() +
+                      m_view->verticalScrollBar()->sizeHint().width() + around.left() +
+                      around.right();
+    resize(std::max(width, minimumSizeHint().width()), height);
 }
 
 void ListWindow::openAt(int row)

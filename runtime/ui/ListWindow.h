@@ -54,6 +54,9 @@ protected:
     void setLines(QList<QVariantList> lines);
     // Widens the columns so that their values and headings show whole (never narrower).
     void widenToContents(std::initializer_list<int> columns);
+    // Resizes the window to `height` and to the width its columns take, so that it opens with
+    // every line shown whole as far as the screen allows.
+    void sizeToList(int height);
     // Makes `row` the current line, or the first one when `row` is not a line; the list keeps
     // the keyboard focus.
     void openAt(int row);

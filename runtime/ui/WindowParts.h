@@ -1,8 +1,9 @@
 #pragma once
 
-// Pieces that the windows of every folder build from: a push button that Enter does not press
-// (the window's default button stays the one it names), a list format read from its text, a
-// list bound to its format, and a row of buttons pushed to the right.
+// Pieces that the windows of every folder build from: a command button (Enter presses it while it
+// has the focus, as Space does, but Enter in a field never does: the window's default button
+// stays the one it names), a list format read from its text, a list bound to its format, and a
+// row of buttons pushed to the right.
 //
 // A list format the program writes itself and cannot read is a programming error (asserted in
 // debug builds); a release build shows such a list unformatted.
@@ -12,6 +13,7 @@
 #include "runtime/ui/ListFormat.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QString>
 #include <QTableView>
@@ -20,13 +22,34 @@
 
 namespace zemor::runtime::ui {
 
-// A push button named `equate` showing `text` (and `tip` as its tool tip, when given) that is
-// never the window's default.
+// A push button that is never the window's default and that Enter presses while it has the
+// focus.
+class CommandButton : public QPushButton
+{
+public:
+    CommandButton(const QString &text, QWidget *parent) : QPushButton(text, parent)
+    {
+        setAutoDefault(false);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+        if (enter && modifiers == Qt::NoModifier && !event->isAutoRepeat()) {
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
+// A command button named `equate` showing `text` (and `tip` as its tool tip, when given).
 inline QPushButton *commandButton(QWidget *parent, const QString &equate, const QString &text,
                                   const QString &tip = {})
 {
-    auto *b = createControl<QPushButton>(parent, equate, text);
-    b->setAutoDefault(false);
+    QPushButton *b = createControl<CommandButton>(parent, equate, text);
     if (!tip.isEmpty())
         b->setToolTip(tip);
     return b;

@@ -1,7 +1,10 @@
 #include "runtime/ui/WindowPlacement.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
@@ -55,7 +58,76 @@ QRect availableAreaFor(const QRect &geometry)
     return best;
 }
 
+// The frame the window manager puts around `window`. Before the window was first shown the
+// frame is not known yet: room is kept for a title bar and borders.
+QMargins frameOf(const QWidget *window)
+{
+    const QRect inner = window->geometry();
+    const QRect outer = window->frameGeometry();
+    QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                   outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    if (frame.top() <= frame.bottom()) {
+        const int title = std::max(window->style()->pixelMetric(QStyle::PM_TitleBarHeight),
+                                   window->fontMetrics().height() * 2);
+        frame = QMargins(std::max(frame.left(), 4), std::max(frame.top(), title),
+                         std::max(frame.right(), 4), std::max(frame.bottom(), 4));
+    }
+    return frame;
+}
+
+// Fits each top-level window as it is shown, before it reaches the screen.
+class ScreenFitter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && !event->spontaneous() && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            const Qt::WindowType type = widget->windowType();
+            if (widget->isWindow() && (type == Qt::Window || type == Qt::Dialog))
+                WindowPlacement::fitToScreen(widget);
+        }
+        return false;
+    }
+};
+
 } // namespace
+
+void WindowPlacement::fitToScreen(QWidget *window)
+{
+    Q_ASSERT(window);
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    const QScreen *screen = window->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QMargins frame = frameOf(window);
+    const QSize room = available.marginsRemoved(frame).size();
+    const QSize size = window->size();
+    if (size.width() > room.width() || size.height() > room.height())
+        window->resize(size.boundedTo(room));
+    // A window placed on purpose is brought back onto the screen; one that was not is placed
+    // by the system, over its parent (dialogs) or where the desktop puts new windows.
+    if (window->testAttribute(Qt::WA_Moved)) {
+        const QRect outer = window->geometry().marginsAdded(frame);
+        const QRect inside = fitted(outer, available);
+        if (inside.topLeft() != outer.topLeft())
+            window->move(window->pos() + (inside.topLeft() - outer.topLeft()));
+    }
+}
+
+void WindowPlacement::keepWindowsOnScreen()
+{
+    static QPointer<ScreenFitter> fitter;
+    if (fitter || !qApp)
+        return;
+    fitter = new ScreenFitter(qApp);
+    qApp->installEventFilter(fitter);
+}
 
 std::optional<QRect> WindowPlacement::storedGeometry(QStringView label) const
 {

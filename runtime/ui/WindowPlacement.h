@@ -15,6 +15,12 @@
 // there are now: a size larger than the screen is cut to it and a position that would leave the
 // window off every screen (a second monitor since removed) is moved onto the nearest one, so a
 // window never opens where it cannot be reached.
+//
+// Every window opens within the available area of its screen, whatever size it asks for:
+// fitToScreen() cuts a window (its frame and title bar included) to that area and moves a
+// window placed beyond it back onto it; the program calls keepWindowsOnScreen() once, and from
+// then on every window and dialog is fitted as it is shown. A window whose least size is larger
+// than the screen keeps its least size, its top left corner on the screen.
 
 #include "runtime/core/Error.h"
 #include "runtime/ini/IniFile.h"
@@ -50,6 +56,11 @@ public:
     // `geometry` moved and cut so that it lies within `available`, the desktop area of a
     // screen.
     static QRect fitted(const QRect &geometry, const QRect &available);
+
+    // Fits `window` to the available area of its screen (see above).
+    static void fitToScreen(QWidget *window);
+    // Fits every top-level window of the application to its screen as it is shown.
+    static void keepWindowsOnScreen();
 
 private:
     ini::IniFile &m_ini;

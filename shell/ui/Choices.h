@@ -68,8 +68,9 @@ public:
     // The form pick list of `year` (forms with their periodicity); nullopt when none was
     // chosen.
     virtual std::optional<FormChoice> chooseForm(int year, QWidget *parent) = 0;
-    // The period window of the kind; a kind without period numbers answers 0 without a window.
-    virtual PeriodChoice choosePeriod(int periodKind, QWidget *parent) = 0;
+    // The period window of the kind, for a report of `year` (a daily form's date must fall in
+    // it); a kind without period numbers answers 0 without a window.
+    virtual PeriodChoice choosePeriod(int periodKind, int year, QWidget *parent) = 0;
     // The district list `listKind` (districts or districtsWithRegion); nullopt when none was
     // chosen.
     virtual std::optional<PickedEntry> chooseDistrict(int listKind, QWidget *parent) = 0;

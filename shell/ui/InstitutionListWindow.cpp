@@ -3,6 +3,7 @@
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/ListBinding.h"
 #include "runtime/ui/QueueModel.h"
+#include "runtime/ui/WindowParts.h"
 #include "shell/ExcelLauncher.h"
 #include "shell/ui/ColumnFit.h"
 #include "shell/ui/WaitingWindow.h"
@@ -16,6 +17,7 @@
 
 namespace zemor::shell::ui {
 
+using runtime::ui::commandButton;
 using runtime::ui::createControl;
 
 InstitutionListWindow::InstitutionListWindow(QList<InstitutionListEntry> entries, int year,
@@ -36,9 +38,7 @@ InstitutionListWindow::InstitutionListWindow(QList<InstitutionListEntry> entries
     total->setMaximumWidth(total->fontMetrics().averageCharWidth() * 10);
     top->addWidget(total);
     top->addStretch(1);
-    auto *excel =
-        createControl<QPushButton>(this, QStringLiteral("?EXCEL"), QStringLiteral("Excel"));
-    excel->setAutoDefault(false);
+    auto *excel = commandButton(this, QStringLiteral("?EXCEL"), QStringLiteral("Excel"));
     top->addWidget(excel);
     layout->addLayout(top);
 

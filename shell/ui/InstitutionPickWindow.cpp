@@ -1,6 +1,7 @@
 #include "shell/ui/InstitutionPickWindow.h"
 
 #include "runtime/ui/Controls.h"
+#include "runtime/ui/WindowParts.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -10,6 +11,7 @@
 
 namespace zemor::shell::ui {
 
+using runtime::ui::commandButton;
 using runtime::ui::createControl;
 
 namespace {
@@ -31,8 +33,7 @@ InstitutionPickWindow::InstitutionPickWindow(const QString &currentName, bool di
     name->setMinimumWidth(name->fontMetrics().averageCharWidth() * 32);
     top->addWidget(name, 1);
     auto *districtTotal =
-        createControl<QPushButton>(this, QStringLiteral("?RAI"), QStringLiteral("Ввод по району"));
-    districtTotal->setAutoDefault(false);
+        commandButton(this, QStringLiteral("?RAI"), QStringLiteral("Ввод по району"));
     districtTotal->setVisible(districtTotalOffered);
     top->addWidget(districtTotal);
     addAbove(top);

@@ -8,6 +8,7 @@
 #include "runtime/ini/IniFile.h"
 #include "runtime/report/ProgramPrinter.h"
 #include "runtime/ui/Controls.h"
+#include "runtime/ui/WindowParts.h"
 #include "runtime/ui/WindowPlacement.h"
 #include "shell/AppState.h"
 #include "shell/SettingsEditor.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -65,6 +67,7 @@ MainFrame::MainFrame(AppState &state, data::DataContext &data, runtime::Prompter
 
 MainFrame::~MainFrame()
 {
+    m_state.watchYear({});
     finish();
     // Procedure windows that outlive the frame are top-level; they go with it, and their data
     // contexts with them.
@@ -165,8 +168,14 @@ void MainFrame::buildToolBar()
     m_year->setValue(m_state.globYear);
     m_year->setMinimumWidth(m_year->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 40);
     // A typed or a chosen year is the process's year at once; the bounds do not limit it.
-    connect(m_year, &QSpinBox::valueChanged, this,
-            [this](int year) { m_state.globYear = static_cast<qint16>(year); });
+    connect(m_year, &QSpinBox::valueChanged, this, [this](int year) { m_state.setYear(year); });
+    // A year set in another window shows here: it is the year the next procedure uses.
+    m_state.watchYear([year = QPointer<QSpinBox>(m_year)](int set) {
+        if (year && year->value() != set) {
+            const QSignalBlocker quiet(year);
+            year->setValue(set);
+        }
+    });
     bar->addWidget(m_year);
     addLabel(QStringLiteral("Период"));
     addField(bar, QStringLiteral("?GLOBYEAR_S"), QString::number(m_state.globYearS), 5);
@@ -196,7 +205,7 @@ void MainFrame::buildToolBar()
     };
     for (const Button &b : table) {
         const QString procedure = QString::fromUtf16(b.procedure);
-        auto *button = createControl<QPushButton>(buttons, QString::fromUtf16(b.equate),
+        auto *button = runtime::ui::commandButton(buttons, QString::fromUtf16(b.equate),
                                                   QString::fromUtf16(b.text));
         button->setEnabled(m_procedures.contains(procedure));
         const bool ownWindow = b.ownWindow;

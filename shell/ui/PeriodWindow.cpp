@@ -4,6 +4,7 @@
 #include "runtime/picture/Picture.h"
 #include "runtime/ui/Controls.h"
 
+#include <QDate>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,11 +25,17 @@ runtime::Picture numberPicture(data::PeriodKind kind)
     return picture.value_or(runtime::Picture());
 }
 
+// A day number as the field shows it, with the year in four digits; blank for no date.
+QString shownDate(qint64 day)
+{
+    return day > 0 ? QDate::fromJulianDay(day).toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
 } // namespace
 
-PeriodWindow::PeriodWindow(data::PeriodKind kind, qint32 number, runtime::Prompter &prompter,
-                           QWidget *parent)
-    : QDialog(parent), m_kind(kind), m_prompter(prompter)
+PeriodWindow::PeriodWindow(data::PeriodKind kind, qint32 number, int year,
+                           runtime::Prompter &prompter, QWidget *parent)
+    : QDialog(parent), m_kind(kind), m_year(year), m_prompter(prompter)
 {
     setObjectName(QStringLiteral("P1$SCRMES"));
     setModal(true);
@@ -40,12 +47,15 @@ PeriodWindow::PeriodWindow(data::PeriodKind kind, qint32 number, runtime::Prompt
     word->setMinimumWidth(word->fontMetrics().averageCharWidth() * 20);
     layout->addWidget(word, 0, 0);
 
-    const runtime::Picture picture = numberPicture(kind);
     m_field = createControl<QLineEdit>(this, QStringLiteral("?MES"));
-    m_field->setText(kind == data::PeriodKind::Date ? picture.formatDate(number).trimmed()
-                                                    : QString::number(number));
-    m_field->setMaxLength(picture.width());
-    m_field->setMinimumWidth(m_field->fontMetrics().averageCharWidth() * (picture.width() + 4));
+    // Nothing typed is dropped at the picture's width: what does not read is refused whole.
+    if (kind == data::PeriodKind::Date) {
+        m_field->setText(shownDate(number));
+        m_field->setPlaceholderText(dateHint());
+    } else {
+        m_field->setText(QString::number(number));
+    }
+    m_field->setMinimumWidth(m_field->fontMetrics().averageCharWidth() * 14);
     layout->addWidget(m_field, 0, 1);
 
     auto *ok =
@@ -76,11 +86,28 @@ void PeriodWindow::proceed()
         m_field->setFocus();
         return;
     }
+    if (m_kind == data::PeriodKind::Date && m_year > 0) {
+        const QDate date = QDate::fromJulianDay(*typed);
+        if (date.year() != m_year) {
+            m_prompter.message(otherYearText(date, m_year));
+            m_field->setFocus();
+            m_field->selectAll();
+            return;
+        }
+    }
     m_number = static_cast<qint32>(*typed);
     accept();
 }
 
-int PeriodWindow::periodText(data::PeriodKind kind, qint32 &number, QString &kindWord,
+QString PeriodWindow::otherYearText(const QDate &date, int year)
+{
+    return QStringLiteral("Дата %1 относится к %2 году,|а отчеты вводятся за %3 год.")
+        .arg(date.toString(QStringLiteral("dd.MM.yyyy")))
+        .arg(date.year())
+        .arg(year);
+}
+
+int PeriodWindow::periodText(data::PeriodKind kind, int year, qint32 &number, QString &kindWord,
                              runtime::Prompter &prompter, QWidget *parent)
 {
     kindWord = data::paddedKindWord(kind);
@@ -88,7 +115,7 @@ int PeriodWindow::periodText(data::PeriodKind kind, qint32 &number, QString &kin
         number = 0;
         return 0;
     }
-    PeriodWindow window(kind, number, prompter, parent);
+    PeriodWindow window(kind, number, year, prompter, parent);
     number = window.exec() == QDialog::Accepted ? window.number() : 0;
     return 0;
 }

@@ -36,10 +36,10 @@ std::optional<FormChoice> PickListChoices::chooseForm(int year, QWidget *parent)
     return FormChoice{code, name, formCode, tip};
 }
 
-PeriodChoice PickListChoices::choosePeriod(int periodKind, QWidget *parent)
+PeriodChoice PickListChoices::choosePeriod(int periodKind, int year, QWidget *parent)
 {
     PeriodChoice choice;
-    PeriodWindow::periodText(data::PeriodKind(periodKind), choice.number, choice.kindWord,
+    PeriodWindow::periodText(data::PeriodKind(periodKind), year, choice.number, choice.kindWord,
                              m_prompter, parent);
     return choice;
 }

@@ -40,7 +40,7 @@ PickListWindow::PickListWindow(const QString &title, int year, const QList<PickE
     view()->horizontalHeader()->setStretchLastSection(true);
     widenToContents({0, 1});
     openAt(0);
-    resize(980, 460);
+    sizeToList(460);
 }
 
 std::optional<int> PickListChooser::choose(const QString &title, int year,

@@ -2,6 +2,7 @@
 
 #include "data/records/User1Record.h"
 #include "runtime/ui/Controls.h"
+#include "runtime/ui/WindowParts.h"
 #include "shell/FixedText.h"
 #include "shell/SettingsEditor.h"
 #include "shell/ui/Choices.h"
@@ -19,6 +20,7 @@
 
 namespace zemor::shell::ui {
 
+using runtime::ui::commandButton;
 using runtime::ui::createControl;
 
 UserSettingsWindow::UserSettingsWindow(SettingsEditor &editor, Choices &choices, QWidget *parent)
@@ -49,9 +51,7 @@ UserSettingsWindow::UserSettingsWindow(SettingsEditor &editor, Choices &choices,
     grid->addWidget(createControl<QLabel>(this, QStringLiteral("?STRING11"),
                                           QStringLiteral("Название учреждения")),
                     0, 0, 1, 2);
-    m_choose =
-        createControl<QPushButton>(this, QStringLiteral("?REG"), QStringLiteral("Выбор ЛПУ"));
-    m_choose->setAutoDefault(false);
+    m_choose = commandButton(this, QStringLiteral("?REG"), QStringLiteral("Выбор ЛПУ"));
     grid->addWidget(m_choose, 0, 3, Qt::AlignRight);
     grid->addWidget(new QLabel(QStringLiteral("Kod "), this), 1, 0);
     m_code = createControl<QLineEdit>(this, QStringLiteral("?USE:KODUSER"));
@@ -80,12 +80,8 @@ UserSettingsWindow::UserSettingsWindow(SettingsEditor &editor, Choices &choices,
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *save =
-        createControl<QPushButton>(this, QStringLiteral("?OKBUTTON"), QStringLiteral("Сохранить"));
-    auto *close = createControl<QPushButton>(this, QStringLiteral("?CANCELBUTTON"),
-                                             QStringLiteral("Закрыть"));
-    save->setAutoDefault(false);
-    close->setAutoDefault(false);
+    auto *save = commandButton(this, QStringLiteral("?OKBUTTON"), QStringLiteral("Сохранить"));
+    auto *close = commandButton(this, QStringLiteral("?CANCELBUTTON"), QStringLiteral("Закрыть"));
     buttons->addWidget(save);
     buttons->addWidget(close);
     layout->addLayout(buttons);

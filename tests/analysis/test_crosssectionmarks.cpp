@@ -382,6 +382,9 @@ private Q_SLOTS:
         QTest::newRow("quarters") << 2 << 1 << 1 << 4;
         QTest::newRow("half-years") << 3 << 1 << 1 << 2;
         QTest::newRow("weeks") << 4 << 1 << 1 << 9;
+        // A daily form: the caller's days, or the latest day stored.
+        QTest::newRow("days of the caller") << 5 << 5 << 3 << 5;
+        QTest::newRow("days after months") << 5 << 1 << 739000 << 739000;
     }
     void formChange()
     {
@@ -389,7 +392,7 @@ private Q_SLOTS:
         QFETCH(int, callerKind);
         CrossSectionMarks marks;
         marks.start(12, 0, 2025, 0, 9);
-        marks.setForm(14, kind, callerKind, 3, 5);
+        marks.setForm(14, kind, callerKind, 3, 5, 739000);
         QCOMPARE(marks.form(), 14);
         QFETCH(int, from);
         QCOMPARE(marks.periodFrom(), from);

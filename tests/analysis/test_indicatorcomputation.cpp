@@ -11,6 +11,7 @@
 #include "analysis/indicators/IndicatorSteps.h"
 #include "analysis/indicators/NosologyComputation.h"
 #include "analysis/indicators/PopulationGroups.h"
+#include "data/Codes.h"
 #include "data/DataContext.h"
 #include "runtime/core/Progress.h"
 
@@ -161,8 +162,9 @@ private Q_SLOTS:
     }
 
     // Attached units go to their institution's row, created once; 20001 is never a row; the
-    // region's own record (20000) is in the one row of the region's total, named "Всего"; the
-    // "+обл.ЛПУ" rows of district 201 and the populations of row 201.
+    // region's own record (20000) is a row of its own under the region's name, after "Всего",
+    // which adds up the institutions alone (1329, not 1379); the "+обл.ЛПУ" rows of district
+    // 201 and the populations of row 201.
     void byInstitutionAndRegionalRows()
     {
         QList<Rec> recs = baseReports();
@@ -174,7 +176,7 @@ private Q_SLOTS:
         auto run = runWith(definition(), r);
         QVERIFY(run);
         QCOMPARE(slotOf(run->years[0], 1),
-                 u"11:10 12:5 21:7 123:7 1021:200 1101:100 2011:1000 20000:1379"_s);
+                 u"11:10 12:5 21:7 123:7 1021:200 1101:100 2011:1000 20000:1329 20500:50"_s);
         PlaceNames names;
         for (const int code : {11, 12, 21, 123, 1021, 1101, 2011})
             names.institutions.insert(code, {u"ЛПУ %1"_s.arg(code), 1, 1});
@@ -183,7 +185,10 @@ private Q_SLOTS:
         const IndicatorDisplay display = buildIndicatorDisplay(*run, pictures, names);
         QVERIFY(display.notices.isEmpty());
         QCOMPARE(display.rows.first().name, u"Всего"_s);
-        QCOMPARE(display.rows.first().cells[0].trimmed(), u"1379"_s);
+        QCOMPARE(display.rows.first().cells[0].trimmed(), u"1329"_s);
+        QCOMPARE(display.rows.at(1).name, data::regionName());
+        QCOMPARE(display.rows.at(1).cells[0].trimmed(), u"50"_s);
+        QCOMPARE(display.rows.at(1).codeText, u"2"_s);
         QVERIFY(std::none_of(display.rows.cbegin(), display.rows.cend(),
                              [](const IndicatorDisplayRow &d) { return d.name.isEmpty(); }));
 

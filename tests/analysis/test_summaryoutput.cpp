@@ -193,11 +193,21 @@ void TestSummaryOutput::wholeOrNothing()
     zemor::runtime::fs::failDurableWritesForTesting(0);
     QVERIFY(!again);
     QCOMPARE(again.error().code, zemor::runtime::ErrorCode::DiskFull);
-    QVERIFY2(again.error().message.startsWith(u"Файл свода "_s +
-                                              SummaryOutput::summaryFilePath(exportDir(), 7, 51) +
-                                              u" не записан, прежний файл оставлен: "_s),
-             qPrintable(again.error().message));
+    QCOMPARE(again.error().message,
+             u"Файл свода "_s + SummaryOutput::summaryFilePath(exportDir(), 7, 51) +
+                 u" не записан, прежний файл оставлен: Нет места на диске"_s);
     QCOMPARE(contentOf(first->path), current);
+
+    // Without an earlier file nothing is said to be kept, and the reason is given once.
+    const SummaryFileTarget other{UserType::District, 8, 8, exportDir()};
+    zemor::runtime::fs::failDurableWritesForTesting(ENOSPC);
+    again = SummaryOutput::writeSummaryFile(summaryOf(2), 51, 6, other);
+    zemor::runtime::fs::failDurableWritesForTesting(0);
+    QVERIFY(!again);
+    QCOMPARE(again.error().message, u"Файл свода "_s +
+                                        SummaryOutput::summaryFilePath(exportDir(), 8, 51) +
+                                        u" не записан: Нет места на диске"_s);
+    QVERIFY(!QFile::exists(QDir(exportDir()).filePath(u"ssw8F51.dat"_s)));
 
     // So does a run cancelled half-way.
     zemor::test::StoppingProgress stop(5);

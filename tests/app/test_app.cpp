@@ -61,6 +61,7 @@ private Q_SLOTS:
     void iniFileWhateverItsCase();
     void entryFromMenuListsTheFrameYearsForms();
     void printingGoesThroughThePreview();
+    void frameShowsTheYearSetElsewhere();
 };
 
 void AppTest::iniFileWhateverItsCase_data()
@@ -210,6 +211,48 @@ void AppTest::printingGoesThroughThePreview()
     QVERIFY(previewPages > 0);
     QCOMPARE(printed, QStringList{u"Список  контролей: %1"_s.arg(previewPages)});
     QVERIFY2(prompter.messages.isEmpty(), qPrintable(prompter.lastText()));
+    list->close();
+}
+
+// The frame shows the year the next procedure will use, also when the report list set it, and
+// when the list's start held a year beyond the bounds.
+void AppTest::frameShowsTheYearSetElsewhere()
+{
+    test::WorkDir dir(true);
+    const int first = tools::demoYears().first();
+    const int last = tools::demoYears().last();
+    QVERIFY(first < last);
+    runtime::ini::IniFile ini(app::iniFilePath());
+    test::ScriptedPrompter prompter;
+    data::DataContext data(&prompter);
+    shell::AppState state;
+    runtime::office::OfficeServer office;
+    shell::ui::MainFrame frame(state, data, prompter, ini,
+                               app::procedureTable({state, prompter, &office}));
+    frame.initialize(last);
+    frame.show();
+    auto *frameYear = runtime::ui::findControl<QSpinBox>(&frame, u"?GLOBYEAR");
+    QCOMPARE(frameYear->value(), last);
+
+    // Typed on the frame beyond the bounds; the report list's start holds it to the last year.
+    frameYear->setValue(last + 5);
+    QCOMPARE(int(state.globYear), last + 5);
+    test::answerModals({test::pickCode(12)});
+    QTest::mouseClick(runtime::ui::findControl<QPushButton>(&frame, u"?BUTTON1"), Qt::LeftButton);
+    QTRY_COMPARE(frame.procedureWindows().size(), 1);
+    QPointer<QWidget> list = frame.procedureWindows().first();
+    QCOMPARE(int(state.globYear), last);
+    QCOMPARE(frameYear->value(), last);
+
+    // The year typed in the list.
+    auto *listYear = runtime::ui::findControl<QSpinBox>(list, u"?GLOBYEAR");
+    QVERIFY2(listYear, list->metaObject()->className());
+    listYear->setFocus();
+    QTest::keyClick(listYear, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(listYear, QString::number(first));
+    QTest::keyClick(listYear, Qt::Key_Return);
+    QCOMPARE(int(state.globYear), first);
+    QCOMPARE(frameYear->value(), first);
     list->close();
 }
 

@@ -5,6 +5,7 @@
 #include "entry/BlankForms.h"
 #include "runtime/fs/Paths.h"
 #include "runtime/office/Conversation.h"
+#include "runtime/office/MacroCommand.h"
 #include "support/RecordingOffice.h"
 #include "support/ScriptedPrompter.h"
 #include "tools/DemoBuilder.h"
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void opening_data();
     void opening();
     void secondChoiceReplacesTheCopy();
+    void quotesInANameAreDoubled();
     void unreachableProgram();
 
 private:
@@ -168,6 +170,30 @@ void TestBlankForms::secondChoiceReplacesTheCopy()
     QCOMPARE(blanks.open(entry, &copied), BlankForms::Outcome::Opened);
     QCOMPARE(contents(copied), contents(m_root + u"/doc/f12/f12.doc"_s));
     QCOMPARE(office.commands.size(), 2);
+}
+
+// A quotation mark in a blank's name is doubled in the command, so that the program opens
+// that very copy and the command does not end in the middle of the name.
+void TestBlankForms::quotesInANameAreDoubled()
+{
+    {
+        QFile blank(m_root + u"/doc/o\"k.xls"_s);
+        QVERIFY(blank.open(QIODevice::WriteOnly));
+        blank.write("blank");
+    }
+    test::RecordingOffice office;
+    test::ScriptedPrompter prompter;
+    BlankForms blanks(office, prompter);
+    QString copied;
+    QCOMPARE(blanks.open(BlankForms::entryOf(u"o\"k.xls!x"_s, 1), &copied),
+             BlankForms::Outcome::Opened);
+    QCOMPARE(copied, m_root + u"/temp1/o\"k.xls"_s);
+    QCOMPARE(office.commands,
+             QStringList{u"Excel: [OPEN.TEXT(\""_s + m_root + u"/temp1/o\"\"k.xls\")]"_s});
+    const auto parsed =
+        runtime::office::MacroCommand::parse(office.commands.first().mid(u"Excel: "_s.size()));
+    QVERIFY(parsed && parsed->size() == 1);
+    QCOMPARE(parsed->first().argument(0).text, copied);
 }
 
 void TestBlankForms::unreachableProgram()

@@ -229,11 +229,14 @@ void TestControlRun::calledRunChecksEachEntryForItsOwnPeriod()
     QVERIFY(outcome.callerError());
     QCOMPARE(ControlRun::closingMessage(request, outcome),
              ControlRun::notCheckedText() + u"Ф7 (13)"_s);
+    // The export sends nothing for it: named, but no error for the export.
+    QVERIFY(!outcome.exportError());
 
     // With a failure as well, the list shows the failure and names the entry under it.
     request.forms = {form(14, 2), form(7, 13)};
     outcome = run(request);
     QCOMPARE(linesOf(outcome.failures), QStringList{u"F14 203 rule 20 dev 2"_s});
+    QVERIFY(outcome.exportError());
     QVERIFY(ControlRun::showsResultList(outcome));
     QCOMPARE(ControlRun::notes(request, outcome),
              QStringList{ControlRun::notCheckedText() + u"Ф7 (13)"_s});
@@ -296,13 +299,24 @@ void TestControlRun::unreadableDataFileLeavesItsFormUnchecked()
     request.scope = RunScope::Institution;
     request.entities = {institution(102)};
     request.forms = {form(62), form(12)};
-    const RunOutcome outcome = run(request);
+    RunOutcome outcome = run(request);
     QCOMPARE(outcome.unchecked.size(), 1);
     QCOMPARE(outcome.unchecked.first().code, 62);
     QVERIFY(!outcome.diagnostics.isEmpty());
     QVERIFY(outcome.diagnostics.first().startsWith(u"Ф62: "_s));
     // The run went on with the next form.
     QCOMPARE(linesOf(outcome.failures), QStringList{u"F12 0 rule 2 dev 5"_s});
+
+    // Called by the export, a form whose reports cannot be read is an error for it, though
+    // nothing else failed.
+    request.called = true;
+    request.forms = {form(62, 0)};
+    outcome = run(request);
+    QVERIFY(outcome.failures.isEmpty());
+    QCOMPARE(outcome.unchecked.size(), 1);
+    QVERIFY(outcome.withoutReports.isEmpty());
+    QVERIFY(outcome.exportError());
+    QVERIFY(outcome.callerError());
 }
 
 void TestControlRun::faultyRuleToldOncePerRun()

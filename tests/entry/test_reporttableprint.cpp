@@ -125,11 +125,15 @@ void TestReportTablePrint::wholeReport()
     QVERIFY(all.contains(u"2. Компьютерные томографы -   -"_s));
 
     // 30 values: the 26th to 30th on a continuation line, under their own headings; column 10
-    // has no description, and value 9 still stands under its number.
+    // has no description: its heading is its number, between those of columns 9 and 11, and its
+    // value 13.6 prints whole, not rounded to a picture of whole numbers.
     QVERIFY(all.contains(u"Знач. 30"_s));
     QVERIFY(all.contains(u"45.1"_s)); // value 30
     QVERIFY(!all.contains(u"Знач. 9"_s));
-    QVERIFY(all.contains(u"14"_s)); // value 9 under "@n_12"
+    const qsizetype ninth = all.indexOf(u"Знач. 8"_s);
+    QVERIFY(ninth >= 0);
+    QCOMPARE(all.mid(ninth, 3), (QStringList{u"Знач. 8"_s, u"10"_s, u"Знач. 10"_s}));
+    QVERIFY(all.contains(u"13.6"_s));
 
     // 80 rows: the second page opens with the column numbers.
     const QStringList second = pages.pages.at(1).texts();
@@ -191,7 +195,10 @@ void TestReportTablePrint::typeOneLines_data()
     const QString name = u"1. Аппараты искусственной вентиляции лёгких -"_s;
     QTest::newRow("positive") << u"3"_s << name + u"     3"_s;
     QTest::newRow("negative") << u"-3"_s << name + u"    -3"_s;
-    QTest::newRow("six digits") << u"123456"_s << name + u"123456"_s;
+    // A value that fills the picture keeps a blank after the dash: "-123456" would read as a
+    // negative value.
+    QTest::newRow("six digits") << u"123456"_s << name + u" 123456"_s;
+    QTest::newRow("negative filling the picture") << u"-12345"_s << name + u" -12345"_s;
     QTest::newRow("zero") << u"0"_s << name + u"   -"_s;
 }
 
@@ -217,7 +224,7 @@ void TestReportTablePrint::typeOneLines()
     const QString text = pdfText(
         pages, QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + u".pdf"_s);
     QVERIFY2(text.contains(QRegularExpression(
-                 u"лёгких -\\s*"_s + QRegularExpression::escape(value == u"0"_s ? u"-"_s : value) +
+                 u"лёгких -\\s+"_s + QRegularExpression::escape(value == u"0"_s ? u"-"_s : value) +
                  u"\\s*\\n"_s)),
              qPrintable(text));
 }

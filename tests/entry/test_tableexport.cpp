@@ -5,12 +5,14 @@
 
 #include "data/DataContext.h"
 #include "data/records/StrokaRecord.h"
+#include "data/records/TablRecord.h"
 #include "entry/FormCatalogue.h"
 #include "entry/TableExport.h"
 #include "runtime/office/OfficeServer.h"
 #include "runtime/office/XlsxReader.h"
 #include "shell/ShellFixture.h"
 #include "support/DemoWorkDir.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedPrompter.h"
 #include "tools/DemoOutputs.h"
 
@@ -87,6 +89,10 @@ private Q_SLOTS:
     void descriptiveTextsStayTexts();
     void workbookNotShown();
     void workFileNumbers();
+    void plantedLinkIsNotFollowed();
+    void workFolderIsTheUsersOwn();
+    void namesStayInTheirCells();
+    void ownTemplateStaysInTheTemplates();
     void serviceOffIsNoSuccess();
 
 private:
@@ -291,6 +297,135 @@ void TestTableExport::workFileNumbers()
     QVERIFY(TableExport(office, prompter).run(r, &third));
     QCOMPARE(QFileInfo(third).fileName(), u"1.XL"_s);
     QVERIFY(!QFileInfo::exists(second));
+}
+
+// Another user's link planted where the work folder would be, to a folder of the victim's
+// workbooks: the export refuses the folder and the files behind the link stay.
+void TestTableExport::plantedLinkIsNotFollowed()
+{
+    QTemporaryDir dir;
+    const QString victim = dir.filePath(u"victim"_s);
+    QVERIFY(QDir().mkpath(victim));
+    for (const QString &name : {u"1.XL"_s, u"2.XL"_s}) {
+        QFile f(victim + u'/' + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("victim");
+    }
+    const QString folder = dir.filePath(u"zemor-xl"_s);
+    QVERIFY(QFile::link(victim, folder));
+
+    NoDesktop desktop;
+    OfficeServer office(&desktop);
+    test::ScriptedPrompter prompter;
+    auto r = request(1000, {row(1, {"1"})});
+    r.workFolder = folder;
+    QString path;
+    QVERIFY(!TableExport(office, prompter).run(r, &path));
+    QVERIFY(path.isEmpty());
+    QVERIFY2(prompter.texts().join(u'|').contains(u"ссылка"_s),
+             qPrintable(prompter.texts().join(u'|')));
+    for (const QString &name : {u"1.XL"_s, u"2.XL"_s})
+        QCOMPARE(test::readBytes(victim + u'/' + name), QByteArray("victim"));
+    QCOMPARE(QDir(victim).entryList(QDir::Files).size(), 2);
+}
+
+// Each user's work files go to a folder of that user's own (the runtime folder here), made for
+// that user alone; nobody shares it, so no user's export finds it made by another.
+void TestTableExport::workFolderIsTheUsersOwn()
+{
+    QTemporaryDir dir;
+    const QString runtimeDir = dir.filePath(u"run"_s);
+    QVERIFY(QDir().mkpath(runtimeDir));
+    QVERIFY(
+        QFile::setPermissions(runtimeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir));
+    struct Restore
+    {
+        QByteArray value;
+        ~Restore()
+        {
+            if (value.isNull())
+                qunsetenv("XDG_RUNTIME_DIR");
+            else
+                qputenv("XDG_RUNTIME_DIR", value);
+        }
+    } restore{oldRuntime};
+
+    const QString folder = runtimeDir + u"/zemor-xl"_s;
+    QCOMPARE(TableExport::defaultWorkFolder(), folder);
+    NoDesktop desktop;
+    OfficeServer office(&desktop);
+    test::ScriptedPrompter prompter;
+    auto r = request(1000, {row(1, {"1"})});
+    r.workFolder.clear(); // the user's own
+    QString path;
+    QVERIFY(TableExport(office, prompter).run(r, &path));
+    QCOMPARE(QFileInfo(path).absolutePath(), folder);
+    QVERIFY(QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink());
+    QCOMPARE(QFileInfo(folder).permissions() & 0x0077, QFileDevice::Permissions());
+}
+
+// A name with a tab or a line break in it (an institution, a table, a row) fills its one cell:
+// a blank stands where the control character was, and the cells beside it keep what they had.
+void TestTableExport::namesStayInTheirCells()
+{
+    NoDesktop desktop;
+    OfficeServer office(&desktop);
+    test::ScriptedPrompter prompter;
+    auto r = request(1000, {row(1, {"1234.5", "0", "7"})});
+    r.institutionTitle = u"Заречный р-н,\tКаменский\r\nЦРБ"_s;
+    QString path;
+    QVERIFY(TableExport(office, prompter).run(r, &path));
+    const auto book = XlsxReader::read(path);
+    QVERIFY(book);
+    QCOMPARE(text(*book, 3, 1), u"Заречный р-н, Каменский  ЦРБ"_s);
+    QVERIFY(!book->cell(3, 2) || text(*book, 3, 2).isEmpty());
+    QVERIFY(!book->cell(4, 1) || text(*book, 4, 1).isEmpty());
+}
+
+// A table's own template is a name in the templates' folder: one that leads out of it (up, an
+// absolute path, a drive) is refused by name and no workbook is made from it.
+void TestTableExport::ownTemplateStaysInTheTemplates()
+{
+    const QStringList names = {uR"(..\secret.xls)"_s, u"/tmp/secret.xls"_s, uR"(C:\secret.xls)"_s,
+                               uR"(a\..\..\s.xls)"_s};
+    {
+        data::DataContext data;
+        data.names().setYearFileNames(test::demoYear);
+        for (int i = 0; i < names.size(); ++i) {
+            test::addRecord(data, data::FileId::tabl, [&](QByteArray &bytes) {
+                data::TablRecord t(bytes);
+                t.setUnicodT(990001 + i);
+                QVERIFY(t.setCodForm(tools::DemoOutputs::printForm));
+                QVERIFY(t.setCodTabl(9901 + i));
+                t.setName(u"Таблица"_s);
+                t.setNameL(names[i]);
+            });
+        }
+    }
+    // What the names would reach.
+    {
+        QFile secret(m_work->filePath(u"secret.xls"_s));
+        QVERIFY(secret.open(QIODevice::WriteOnly));
+        secret.write("secret");
+    }
+    data::DataContext ctx;
+    auto catalogue = FormCatalogue::read(ctx, test::demoYear, tools::DemoOutputs::printForm);
+    QVERIFY(catalogue);
+    for (int i = 0; i < names.size(); ++i) {
+        NoDesktop desktop;
+        OfficeServer office(&desktop);
+        test::ScriptedPrompter prompter;
+        auto r = request(9901 + i, {});
+        r.catalogue = &*catalogue;
+        QString path;
+        QVERIFY2(!TableExport(office, prompter).run(r, &path), qPrintable(names[i]));
+        QVERIFY(path.isEmpty());
+        const QString said = prompter.texts().join(u'|');
+        QVERIFY2(said.contains(u"Не удалось открыть шаблон"_s) && said.contains(u"за пределы"_s),
+                 qPrintable(said));
+    }
 }
 
 void TestTableExport::serviceOffIsNoSuccess()

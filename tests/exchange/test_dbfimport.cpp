@@ -501,6 +501,11 @@ void TestDbfImport::formNotWritten()
     QCOMPARE(out.messages.size(), 1);
     QVERIFY2(out.messages.first().startsWith(u"Файл lpu052026.dBF, форма 7: "_qs),
              qPrintable(out.messages.first()));
+    // A report open in report entry is "занят", as every other load says it.
+    if (inUse)
+        QCOMPARE(out.messages.first(),
+                 u"Файл lpu052026.dBF, форма 7: отчет ЛПУ %1 занят, строки не загружены"_qs.arg(
+                     institution));
     QCOMPARE(dataFingerprint(work), before);
 }
 

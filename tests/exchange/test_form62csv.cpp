@@ -246,6 +246,20 @@ void TestForm62Csv::loadsTableFiles_data()
         << u"501_1000.csv"_s << test::csvTableFile(1000, {"a;1;7", "\"b;1.1;5", "c;2;4"})
         << Cells{{1000, 1, 1, u"absent"_s}}
         << u"501_1000.csv: кавычка, открытая в строке 6, не закрыта до конца файла"_s;
+    // A quoted field must end with its quote right before ";" or the line's end. A closing quote
+    // left out runs the name into the next line, whose first quote then closes it mid-field; the
+    // file is refused, naming the line the field begins on, and nothing of it is stored.
+    QTest::newRow("closing quote left out")
+        << u"501_1000.csv"_s << test::csvTableFile(1000, {"\"a;1;7", "\"b\";1.1;5", "c;2;4"})
+        << Cells{{1000, 1, 1, u"absent"_s}, {1000, 3, 1, u"absent"_s}}
+        << u"501_1000.csv: в строке 5 кавычка поля закрыта не перед \";\" и не в конце строки; "
+           u"файл не загружен"_s;
+    QTest::newRow("text after the closing quote")
+        << u"501_1000.csv"_s << test::csvTableFile(1000, {"a;1;7", "\"b\"x;1.1;5"})
+        << Cells{{1000, 1, 1, u"absent"_s}} << u"501_1000.csv: в строке 6 кавычка поля закрыта"_s;
+    QTest::newRow("two quotes then text at a field's start")
+        << u"501_1000.csv"_s << test::csvTableFile(1000, {"a;1;7", "\"\"b;1.1;5"})
+        << Cells{{1000, 1, 1, u"absent"_s}} << u"501_1000.csv: в строке 6 кавычка поля закрыта"_s;
     // Every text cell quoted, the table line and the row numbers too.
     QTest::newRow("every text cell quoted")
         << u"501_1000.csv"_s

@@ -9,6 +9,7 @@
 #include "entry/ReportStore.h"
 #include "exchange/ExportReports.h"
 #include "exchange/ImportReports.h"
+#include "exchange/OldFormatImport.h"
 #include "runtime/core/Progress.h"
 #include "runtime/store/FlatFile.h"
 #include "shell/AppState.h"
@@ -82,6 +83,19 @@ public:
     }
 };
 
+// Goes on after failed controls without a word; every other message is scripted.
+class GoingOnPrompter : public test::ScriptedPrompter
+{
+public:
+    int message(const QString &text, const QString &caption, const QString &buttons,
+                runtime::MessageIcon icon, int defaultButton) override
+    {
+        if (text == ImportReports::controlsQuestion())
+            return 1;
+        return ScriptedPrompter::message(text, caption, buttons, icon, defaultButton);
+    }
+};
+
 } // namespace
 
 class TestImportReports : public QObject
@@ -101,6 +115,7 @@ private Q_SLOTS:
     void movingNeverReplaces();
     void cancelledLoadSaysWhatItWrote();
     void everyInstitutionShownItsControlsAndCountedOnce();
+    void districtCountedTwiceIsAskedFirst();
 };
 
 void TestImportReports::exportedReportsComeBackByteForByte()
@@ -622,6 +637,125 @@ void TestImportReports::everyInstitutionShownItsControlsAndCountedOnce()
     // One total over both institutions' entries, run through once.
     QCOMPARE(progress.totals, QList<qint64>{3});
     QCOMPARE(progress.steps, (QList<qint64>{1, 3}));
+}
+
+// A district's summary file loaded where reports of the district's institutions of the same form
+// and period are stored (or the reverse) would count the district twice in every summary: the
+// user is asked first, with the district and the period named; "НЕТ" writes nothing of it.
+void TestImportReports::districtCountedTwiceIsAskedFirst()
+{
+    test::WorkDir work(true);
+    data::DataContext ctx;
+    const auto ofDistrict = [&](int district) {
+        return test::storedRecords(ctx, demoYear, 7, [district](const OtchetRecord &r) {
+            return r.mes() == 3 && r.codReg() == district && r.codUch() < 7000;
+        });
+    };
+    const auto reportOf = [&](qint32 code) {
+        return test::storedReport(ctx, demoYear, 7, code, 3);
+    };
+    // The demo stores March reports of form 7 for institutions of district 3, none of its summary
+    // and nothing of district 9.
+    QVERIFY(!ofDistrict(3).isEmpty());
+    QVERIFY(reportOf(21003).isEmpty());
+    QVERIFY(ofDistrict(9).isEmpty());
+    for (const qint32 code : {399, 398, 6901, 21009})
+        QVERIFY(reportOf(code).isEmpty());
+    const QString summaryAsked =
+        u"Свод района 3 Каменский по форме 7 за Март 2025г.: отчеты ЛПУ этого района за этот "
+        u"период уже есть, и в сводах район будет учтен дважды.|Загрузить свод района?"_qs;
+
+    work.makeDir(u"svod"_qs);
+    QVERIFY(writeExchange(work.filePath(u"svod/ssw3F7.dat"_qs),
+                          {reportRecord(ctx, 21003, 3, 1), reportRecord(ctx, 21003, 3, 2)}));
+    auto summary = ImportReports::scan(work.filePath(u"svod"_qs), true);
+    QVERIFY(summary && summary->entries.size() == 1);
+    GoingOnPrompter prompter; // the controls of these made-up reports may fail
+    ImportReports importer(ctx, prompter, demoYear);
+    QVERIFY(importer.name(*summary));
+    const QByteArrayList before = ofDistrict(3);
+
+    // "НЕТ": nothing written, the entry says why and its file stays for a later load.
+    prompter.answers = {2};
+    ImportOutcome out = importer.loadSummary(summary->entries, 0, summary->institutions);
+    QCOMPARE(prompter.texts(), QStringList{summaryAsked});
+    QCOMPARE(prompter.messages.first().buttons, u"&ДА|&НЕТ"_qs);
+    QCOMPARE(prompter.messages.first().defaultButton, 2);
+    QCOMPARE(out.reportsLoaded, 0);
+    QCOMPARE(out.lines.size(), 1);
+    QCOMPARE(out.lines.first().count, u"район дважды, не загружен"_qs);
+    QVERIFY(out.notLoaded.contains(summary->entries.first().path));
+    QCOMPARE(ofDistrict(3), before);
+    QVERIFY(reportOf(21003).isEmpty());
+
+    // "ДА": the summary is stored beside them.
+    prompter.reset();
+    prompter.answers = {1};
+    out = importer.loadSummary(summary->entries, 0, summary->institutions);
+    QCOMPARE(prompter.texts(), QStringList{summaryAsked});
+    QCOMPARE(out.reportsLoaded, 1);
+    QCOMPARE(reportOf(21003).size(), 2);
+
+    // The reverse: an institution of district 3 where the district's summary is now stored.
+    work.makeDir(u"in"_qs);
+    QVERIFY(writeExchange(work.filePath(u"in/r3m3F7.dat"_qs), {reportRecord(ctx, 399, 3, 1)}));
+    auto normal = ImportReports::scan(work.filePath(u"in"_qs), false);
+    QVERIFY(normal && normal->entries.size() == 1);
+    QVERIFY(importer.name(*normal));
+    normal->entries.first().mark = ImportEntry::Marked;
+    prompter.reset();
+    prompter.answers = {2};
+    out = importer.loadAll(normal->entries, normal->institutions);
+    QCOMPARE(prompter.texts(),
+             QStringList({u"Отчет ЛПУ 399 по форме 7 за Март 2025г.: свод района 3 Каменский за "
+                          u"этот период уже есть, и в сводах район будет учтен дважды.|Загрузить "
+                          u"отчет ЛПУ?"_qs}));
+    QVERIFY(reportOf(399).isEmpty());
+
+    // Within one load: an institution of district 9 (a district the reference does not name)
+    // queued first, then the district's summary
+    // from the same file, before either is committed.
+    work.makeDir(u"both"_qs);
+    QVERIFY(writeExchange(work.filePath(u"both/r9m3F7.dat"_qs),
+                          {reportRecord(ctx, 6901, 9, 1), reportRecord(ctx, 21009, 9, 1)}));
+    auto both = ImportReports::scan(work.filePath(u"both"_qs), false);
+    QVERIFY(both && both->entries.size() == 2);
+    QVERIFY(importer.name(*both));
+    for (ImportEntry &e : both->entries)
+        e.mark = ImportEntry::Marked;
+    prompter.reset();
+    prompter.answers = {2};
+    out = importer.loadAll(both->entries, both->institutions);
+    QCOMPARE(prompter.texts(),
+             QStringList{u"Свод района 9 по форме 7 за Март 2025г.: отчеты ЛПУ этого района за "
+                         u"этот период уже есть, и в сводах район будет учтен дважды.|Загрузить "
+                         u"свод района?"_qs});
+    QCOMPARE(reportOf(6901).size(), 1);
+    QVERIFY(reportOf(21009).isEmpty());
+
+    // An old-format file: the same question before its rows are added.
+    work.makeDir(u"old"_qs);
+    QVERIFY(writeExchange(work.filePath(u"old/W0007x03.dat"_qs), {reportRecord(ctx, 398, 3, 1)}, 7,
+                          ExchangeFormat::Old));
+    OldFormatImport old(ctx, prompter, demoYear);
+    auto files = old.files(work.filePath(u"old"_qs));
+    QVERIFY(files && files->size() == 1);
+    (*files)[0].marked = true;
+    const auto found = old.institutions(*files);
+    QVERIFY(found && found->institutions.size() == 1);
+    const QString oldAsked =
+        u"Отчет ЛПУ 398 по форме 7 за Март 2025г.: свод района 3 Каменский за этот период уже "
+        u"есть, и в сводах район будет учтен дважды.|Загрузить отчет ЛПУ?"_qs;
+    prompter.reset();
+    prompter.answers = {2};
+    out = old.loadAll(*files, found->institutions);
+    QCOMPARE(prompter.texts().filter(u"Отчет ЛПУ 398 "_qs), QStringList{oldAsked});
+    QVERIFY(reportOf(398).isEmpty());
+    prompter.reset();
+    prompter.answers = {1};
+    out = old.loadAll(*files, found->institutions);
+    QCOMPARE(prompter.texts().filter(u"Отчет ЛПУ 398 "_qs), QStringList{oldAsked});
+    QCOMPARE(reportOf(398).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestImportReports)

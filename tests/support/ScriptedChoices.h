@@ -29,6 +29,7 @@ public:
     bool institutionListed = true;
     QStringList asked;
     qint64 askedDistrict = 0; // the district of the last institution question
+    int askedYear = 0;        // the year of the last period question
 
     std::optional<shell::ui::FormChoice> chooseForm(int, QWidget *) override
     {
@@ -37,9 +38,10 @@ public:
             return std::nullopt;
         return form;
     }
-    shell::ui::PeriodChoice choosePeriod(int kind, QWidget *) override
+    shell::ui::PeriodChoice choosePeriod(int kind, int year, QWidget *) override
     {
         asked.append(QStringLiteral("period"));
+        askedYear = year;
         const QString word = !periodWord.isEmpty() ? periodWord
                              : kind == 1           ? QStringLiteral("месяц")
                                                    : QStringLiteral("год");

@@ -9,6 +9,7 @@
 #include "runtime/ui/ListBinding.h"
 #include "runtime/ui/ListFormat.h"
 #include "runtime/ui/QueueModel.h"
+#include "runtime/ui/WindowParts.h"
 #include "shell/ExcelLauncher.h"
 
 #include <QApplication>
@@ -31,6 +32,7 @@ namespace zemor::analysis::ui {
 
 using namespace Qt::StringLiterals;
 using runtime::Decimal;
+using runtime::ui::commandButton;
 using runtime::ui::createControl;
 
 namespace {
@@ -133,13 +135,12 @@ RankTableWindow::RankTableWindow(const shell::ui::Services &services, const Rank
     layout->addLayout(titles);
 
     auto *buttons = new QHBoxLayout;
-    auto *print = createControl<QPushButton>(this, u"?PRNT1"_s, u"Печать"_s);
+    auto *print = commandButton(this, u"?PRNT1"_s, u"Печать"_s);
     print->setEnabled(false); // the rank table has nothing to print
-    auto *excel = createControl<QPushButton>(this, u"?EXCEL"_s, u"Excel"_s);
-    auto *map = createControl<QPushButton>(this, u"?KARTA"_s, u"Карта"_s);
+    auto *excel = commandButton(this, u"?EXCEL"_s, u"Excel"_s);
+    auto *map = commandButton(this, u"?KARTA"_s, u"Карта"_s);
     map->setVisible(m_table.mapAvailable());
     for (QPushButton *b : {print, excel, map}) {
-        b->setAutoDefault(false);
         buttons->addWidget(b);
     }
     buttons->addStretch();
@@ -180,10 +181,8 @@ RankTableWindow::RankTableWindow(const shell::ui::Services &services, const Rank
         grid->addWidget(lower, 4 + i, 1);
         grid->addWidget(upper, 4 + i, 2);
     }
-    auto *calculate = createControl<QPushButton>(this, u"?RASH1"_s, u"Расчет "_s);
-    auto *assign = createControl<QPushButton>(this, u"?RASHDIAP"_s, u"Распределить"_s);
-    for (QPushButton *b : {calculate, assign})
-        b->setAutoDefault(false);
+    auto *calculate = commandButton(this, u"?RASH1"_s, u"Расчет "_s);
+    auto *assign = commandButton(this, u"?RASHDIAP"_s, u"Распределить"_s);
     grid->addWidget(calculate, 10, 1);
     grid->addWidget(assign, 10, 2);
     grid->setRowStretch(11, 1);

@@ -1,5 +1,6 @@
 #include "analysis/crosssections/ui/CrossSectionWindow.h"
 
+#include "analysis/ReportList.h"
 #include "analysis/common/ui/PeriodBox.h"
 #include "analysis/crosssections/CrossSectionPrint.h"
 #include "analysis/crosssections/ui/CrossSectionNameWindows.h"
@@ -315,6 +316,8 @@ void CrossSectionWindow::buildControls()
     connect(series, &QPushButton::clicked, this, [this] { addSeries(); });
     connect(m_grid, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &index) { markCell(index.row(), index.column()); });
+    connect(m_gridBinding, &runtime::ui::ListBinding::spacePressed, this,
+            [this](const QModelIndex &index) { markCell(index.row(), index.column()); });
     connect(m_grid, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
         if (index.row() >= 0 && index.row() < m_marks.grid().size())
             m_rowLine->setText(m_marks.grid()[index.row()].shortName);
@@ -486,7 +489,13 @@ void CrossSectionWindow::chooseForm()
     if (!form || form->form == 0 || form->form == m_marks.form())
         return;
     const int previousKind = m_marks.periodKind();
-    m_marks.setForm(form->form, form->periodKind, m_callerKind, m_callerFrom, m_callerTo);
+    // A daily form after another kind starts at the latest day stored.
+    const qint32 latestDay =
+        form->periodKind == int(data::PeriodKind::Date) && m_callerKind != form->periodKind
+            ? ReportList::latestStoredPeriod(m_marks.year(), form->form, form->periodKind)
+            : 0;
+    m_marks.setForm(form->form, form->periodKind, m_callerKind, m_callerFrom, m_callerTo,
+                    latestDay);
     m_call.form = form->form;
     m_call.formName = form->name;
     m_call.periodKind = form->periodKind;
@@ -559,8 +568,14 @@ bool CrossSectionWindow::build()
     for (qint32 code : result->missingInstitutions)
         m_services.prompter.message(CrossSectionBuild::missingInstitutionText(code));
     m_marks.replaceMarks(result->marks);
-    const CrossSectionHeading heading{m_call.formName, m_call.title, m_marks.year(),
-                                      m_marks.periodKind()};
+    CrossSectionHeading heading{
+        m_call.formName, m_call.title, m_marks.year(), m_marks.periodKind(), {}};
+    for (const CrossSectionMark &mark : std::as_const(result->marks)) {
+        if (heading.formKinds.contains(mark.form))
+            continue;
+        if (const int kind = m_marks.periodKindOf(mark.form); kind >= 0)
+            heading.formKinds.insert(mark.form, kind);
+    }
     m_result = std::make_unique<CrossSectionResultView>(std::move(*result), heading, m_marks.form(),
                                                         table ? table->code : 0);
     showMarks();

@@ -3,6 +3,7 @@
 #include "analysis/indicators/IndicatorFormulaFiles.h"
 #include "runtime/core/Prompter.h"
 #include "runtime/ui/Controls.h"
+#include "runtime/ui/WindowParts.h"
 #include "shell/ui/HelpWindow.h"
 
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 namespace zemor::analysis::ui {
 
 using namespace Qt::StringLiterals;
+using runtime::ui::commandButton;
 using runtime::ui::createControl;
 
 namespace {
@@ -55,13 +57,10 @@ IndicatorListWindow::IndicatorListWindow(IndicatorListContext context, Opener op
                                           QStringLiteral("по всем формам"));
     buttons->addWidget(m_allForms);
     buttons->addStretch();
-    auto *ok = createControl<QPushButton>(this, QStringLiteral("?OK_1"), QStringLiteral("OK"));
+    auto *ok = commandButton(this, QStringLiteral("?OK_1"), QStringLiteral("OK"));
     // Enter on the list opens the line itself; a default button would open it twice.
-    ok->setAutoDefault(false);
     buttons->addWidget(ok);
-    auto *help =
-        createControl<QPushButton>(this, QStringLiteral("?HELP_1"), QStringLiteral("Help"));
-    help->setAutoDefault(false);
+    auto *help = commandButton(this, QStringLiteral("?HELP_1"), QStringLiteral("Help"));
     buttons->addWidget(help);
     layout->addLayout(buttons);
 

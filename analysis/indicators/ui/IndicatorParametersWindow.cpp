@@ -3,6 +3,7 @@
 #include "analysis/indicators/IndicatorFormulaFiles.h"
 #include "runtime/core/Prompter.h"
 #include "runtime/ui/Controls.h"
+#include "runtime/ui/WindowParts.h"
 #include "shell/ui/HelpWindow.h"
 
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 namespace zemor::analysis::ui {
 
 using namespace Qt::StringLiterals;
+using runtime::ui::commandButton;
 using runtime::ui::createControl;
 
 namespace {
@@ -93,8 +95,7 @@ IndicatorParametersWindow::IndicatorParametersWindow(const IndicatorDefinition &
     buttons->addStretch();
     auto *ok = createControl<QPushButton>(this, u"?OK"_s, u"OK"_s);
     ok->setDefault(true);
-    auto *help = createControl<QPushButton>(this, u"?HELP1"_s, u"Help"_s);
-    help->setAutoDefault(false);
+    auto *help = commandButton(this, u"?HELP1"_s, u"Help"_s);
     buttons->addWidget(ok);
     buttons->addWidget(help);
     layout->addLayout(buttons);

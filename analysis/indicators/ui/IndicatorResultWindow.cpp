@@ -9,6 +9,7 @@
 #include "runtime/ui/ListBinding.h"
 #include "runtime/ui/ListFormat.h"
 #include "runtime/ui/QueueModel.h"
+#include "runtime/ui/WindowParts.h"
 #include "shell/ExcelLauncher.h"
 
 #include <QCheckBox>
@@ -24,6 +25,7 @@
 namespace zemor::analysis::ui {
 
 using namespace Qt::StringLiterals;
+using runtime::ui::commandButton;
 using runtime::ui::createControl;
 
 namespace {
@@ -70,13 +72,12 @@ IndicatorResultWindow::IndicatorResultWindow(IndicatorOutputInput input, Indicat
     layout->addWidget(m_rowName);
 
     auto *buttons = new QHBoxLayout;
-    auto *print = createControl<QPushButton>(this, u"?PRNT1"_s, u"Печать"_s);
-    auto *excel = createControl<QPushButton>(this, u"?EXCEL"_s, u"Excel"_s);
-    auto *rank = createControl<QPushButton>(this, u"?RANG1"_s, u"Ранг"_s);
+    auto *print = commandButton(this, u"?PRNT1"_s, u"Печать"_s);
+    auto *excel = commandButton(this, u"?EXCEL"_s, u"Excel"_s);
+    auto *rank = commandButton(this, u"?RANG1"_s, u"Ранг"_s);
     m_graph = createControl<QCheckBox>(this, u"?GRAFIK"_s, u"График"_s);
     m_filled = createControl<QCheckBox>(this, u"?CHECK2"_s, u"только заполненные строки"_s);
     for (QPushButton *b : {print, excel, rank}) {
-        b->setAutoDefault(false);
         buttons->addWidget(b);
     }
     buttons->addWidget(m_graph);

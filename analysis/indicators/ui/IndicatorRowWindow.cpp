@@ -6,6 +6,7 @@
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/ListBinding.h"
 #include "runtime/ui/QueueModel.h"
+#include "runtime/ui/WindowParts.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@
 namespace zemor::analysis::ui {
 
 using namespace Qt::StringLiterals;
+using runtime::ui::commandButton;
 using runtime::ui::createControl;
 
 namespace {
@@ -87,11 +89,9 @@ IndicatorRowWindow::IndicatorRowWindow(QList<ChosenRow> rows, runtime::Prompter 
     auto *below = new QHBoxLayout;
     m_marks = createControl<QCheckBox>(this, u"?MARKSTR"_s,
                                        u"печать показателей по отмеченным строкам"_s);
-    m_markAll = createControl<QPushButton>(this, u"?MARKSTRALL"_s, u"Отметить все"_s);
+    m_markAll = commandButton(this, u"?MARKSTRALL"_s, u"Отметить все"_s);
     m_markAll->setEnabled(false);
-    m_markAll->setAutoDefault(false);
-    auto *ok = createControl<QPushButton>(this, u"?OK2"_s, u"Ok"_s);
-    ok->setAutoDefault(false);
+    auto *ok = commandButton(this, u"?OK2"_s, u"Ok"_s);
     below->addWidget(m_marks);
     below->addWidget(m_markAll);
     below->addStretch();

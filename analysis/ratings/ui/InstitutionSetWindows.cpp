@@ -187,11 +187,14 @@ void InstitutionSetListWindow::removeSet(int row)
 {
     if (row < 0 || row >= m_sets.sets().size())
         return;
-    // The list follows only a delete that happened.
-    if (m_sets.removeSet(m_sets.sets()[row].id))
-        showSets(row < m_sets.sets().size() ? m_sets.sets()[row].id
-                 : m_sets.sets().isEmpty()  ? 0
-                                            : m_sets.sets().last().id);
+    // The list follows only a delete that happened; one that did not is said, with why.
+    if (const runtime::Status removed = m_sets.removeSet(m_sets.sets()[row].id); !removed) {
+        m_services.prompter.message(InstitutionSets::notDeletedMessage(removed.error()));
+        return;
+    }
+    showSets(row < m_sets.sets().size() ? m_sets.sets()[row].id
+             : m_sets.sets().isEmpty()  ? 0
+                                        : m_sets.sets().last().id);
 }
 
 void InstitutionSetListWindow::openSetWindow(std::optional<InstitutionSet> set)

@@ -8,6 +8,7 @@
 #include "analysis/crosssections/ui/CrossSectionWindow.h"
 #include "data/DataContext.h"
 #include "runtime/office/OfficeServer.h"
+#include "runtime/office/XlsxReader.h"
 #include "runtime/report/PageSink.h"
 #include "runtime/store/KeyedFile.h"
 #include "runtime/ui/Controls.h"
@@ -141,6 +142,15 @@ private Q_SLOTS:
         QCOMPARE(window->gridBinding()->cellText(0, 3).trimmed(), u"O"_s);
         QCOMPARE(control<QLineEdit>(w, u"?QAC:UCH")->text(), marks.grid()[0].shortName);
         QCOMPARE(control<QLineEdit>(w, u"?KOLGR")->text(), u"1"_s);
+        // Space on the current cell toggles it as a double click does, from the keyboard alone.
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(1, 3));
+        QTest::keyClick(grid, Qt::Key_Space);
+        QCOMPARE(marks.marks().size(), 2);
+        QCOMPARE(window->gridBinding()->cellText(1, 3).trimmed(), u"O"_s);
+        QTest::keyClick(grid, Qt::Key_Space);
+        QCOMPARE(marks.marks().size(), 1);
+        QCOMPARE(window->gridBinding()->cellText(1, 3).trimmed(), QString());
 
         // "Строка" on the marked cell unmarks it and marks the rest of the row.
         test::clickControl(w, u"?OPTIONOTM:RADIO2");
@@ -517,6 +527,93 @@ private Q_SLOTS:
                                                  runtime::Decimal(8)}));
         QCOMPARE(of102, (QList<runtime::Decimal>{runtime::Decimal(18), runtime::Decimal(8),
                                                  runtime::Decimal(9)}));
+    }
+
+    // The daily form chosen under a monthly call (months 3..5): the period of new marks is the
+    // latest day stored, 9 March 2025, and the build reads it (row 1, column 1 on the seventh
+    // day: 101 holds 3 + 6 + 1 = 10, 102 holds 11; district 1 both).
+    void dailyFormAfterAMonthlyOne()
+    {
+        Run run(&m_desktop, m_dir.filePath(u"daily-after.pdf"_s));
+        auto window = run.window();
+        QWidget *w = window.get();
+        auto *from = control<QSpinBox>(w, u"?LOCMES1");
+        auto *to = control<QSpinBox>(w, u"?LOCMES2");
+        QCOMPARE(from->value(), 3);
+        run.choices->form = {tools::DemoSummaries::dailyForm, u"Ежедневная сводка"_s, u"52-д"_s, 5};
+        test::clickControl(w, u"?NEWFORM");
+        QCOMPARE(window->marks().form(), tools::DemoSummaries::dailyForm);
+        QCOMPARE(from->text(), u"09.03.25"_s);
+        QCOMPARE(to->text(), u"09.03.25"_s);
+        const qint32 ninth = tools::DemoSummaries::firstDay() + 6;
+        QCOMPARE(window->marks().periodFrom(), ninth);
+        QCOMPARE(window->marks().periodTo(), ninth);
+        window->markCell(0, 3);
+        QCOMPARE(window->marks().marks().size(), 1);
+        QCOMPARE(window->marks().marks().first().periodFrom, ninth);
+        test::grabWindow(w, u"crosssection-daily-after-monthly"_s);
+        test::clickControl(w, u"?OK");
+        const auto *result = window->result();
+        QVERIFY(result);
+        QList<runtime::Decimal> district1;
+        runtime::Decimal total(-1);
+        for (const analysis::CrossSectionRow &row : result->rows()) {
+            if (row.isTotal())
+                total = row.values.value(0);
+            else if (row.key == 1)
+                district1 = row.values;
+        }
+        QCOMPARE(district1, QList<runtime::Decimal>{runtime::Decimal(21)});
+        QCOMPARE(total, runtime::Decimal(21));
+    }
+
+    // Each mark's caption and workbook period text follow its own form's periodicity, not the
+    // form shown: a monthly mark of form 7 (months 3..5) and an annual one of form 12, built
+    // under form 12, then under form 7.
+    void captionsByEachMarksOwnForm()
+    {
+        for (const bool underAnnual : {true, false}) {
+            Run run(&m_desktop, m_dir.filePath(u"kinds.pdf"_s));
+            auto window = run.window();
+            QWidget *w = window.get();
+            window->markCell(0, 3);
+            run.choices->form = {12, u"Годовой отчет"_s, u"12"_s, 0};
+            test::clickControl(w, u"?NEWFORM");
+            window->markCell(0, 3);
+            if (!underAnnual) {
+                run.choices->form = {7, u"Оперативные сведения"_s, u"7"_s, 1};
+                test::clickControl(w, u"?NEWFORM");
+            }
+            const QList<CrossSectionMark> marks = window->marks().marks();
+            QCOMPARE(marks.size(), 2);
+            QCOMPARE(marks[0].form, 7);
+            QCOMPARE(marks[1].form, 12);
+            test::clickControl(w, u"?OK");
+            const auto *result = window->result();
+            QVERIFY(result);
+            const QList<CrossSectionMark> &built = result->result().marks;
+            const QString monthly = u"2025г.3-5месяцы "_s + built[0].rowName.trimmed() + u" / "_s +
+                                    built[0].columnName.trimmed();
+            const QString annual =
+                u"2025г."_s + built[1].rowName.trimmed() + u" / "_s + built[1].columnName.trimmed();
+            const QString name = underAnnual ? u"under form 12"_s : u"under form 7"_s;
+            QVERIFY2(result->pages().first().columnHeadings.mid(0, 2) ==
+                         (QStringList{monthly.left(100), annual.left(100)}),
+                     qPrintable(name + u": "_s +
+                                result->pages().first().columnHeadings.mid(0, 2).join(u" | "_s)));
+            window->clickResult(0, 2);
+            QCOMPARE(control<QLineEdit>(w, u"?TEXT1")->text(), monthly);
+            window->clickResult(0, 3);
+            QCOMPARE(control<QLineEdit>(w, u"?TEXT1")->text(), annual);
+
+            run.prompter.reset();
+            test::clickControl(w, u"?EXCEL");
+            QCOMPARE(run.prompter.texts(), QStringList{shell::ExcelLauncher::doneText()});
+            const auto book = runtime::office::XlsxReader::read(run.office.shownDocuments().last());
+            QVERIFY(book);
+            QCOMPARE(book->cell(7, 3)->displayText(), u"март- май"_s);
+            QCOMPARE(book->cell(7, 4)->displayText(), u"2025г."_s);
+        }
     }
 
     // Form, table and the build by rows; no marks; the table list window.

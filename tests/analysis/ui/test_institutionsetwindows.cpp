@@ -266,12 +266,28 @@ private Q_SLOTS:
         QCOMPARE(list->binding()->model()->rowCount(), before + 1);
         QCOMPARE(list->sets().sets().last().id, firstNew + 1);
 
+        // A delete the file refuses: "not deleted" and why; the set stays in the file and the
+        // list.
+        list->binding()->selectRow(int(before));
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+        {
+            test::PermissionsBind bind;
+            QVERIFY(bind.binds());
+            test::clickControl(list, u"?DELETE");
+        }
+        QFile::setPermissions(path, permissions);
+        QCOMPARE(run.prompter.texts().size(), 3);
+        QVERIFY2(run.prompter.texts().last().startsWith(u"Список ЛПУ не удален|Access Denied"_s),
+                 qPrintable(run.prompter.texts().last()));
+        QCOMPARE(storedSets().size(), before + 1);
+        QCOMPARE(list->binding()->model()->rowCount(), before + 1);
+
         // A delete: the set leaves the file and the list, without a question.
         list->binding()->selectRow(int(before));
         test::clickControl(list, u"?DELETE");
         QCOMPARE(storedSets().size(), before);
         QCOMPARE(list->binding()->model()->rowCount(), before);
-        QCOMPARE(run.prompter.texts().size(), 2);
+        QCOMPARE(run.prompter.texts().size(), 3);
 
         // Enter on the list closes the window.
         QTest::keyClick(list->binding()->view(), Qt::Key_Return);

@@ -241,6 +241,57 @@ private Q_SLOTS:
         QCOMPARE(to->value(), 3);
     }
 
+    // A daily form chosen after a form of months, quarters or half-years, with a range typed or
+    // listed there: both boxes show the latest day stored (9 March 2025, 101 and 102) at once,
+    // and "OK" lists its reports. A weekly form after the daily one does not keep the day
+    // number as a week.
+    void dailyFormAfterAnotherKind_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("monthly, December") << 7 << 1 << 12 << 12;
+        QTest::newRow("monthly, the year") << DemoSummaries::monthlyForm << 1 << 1 << 12;
+        QTest::newRow("half-yearly") << DemoSummaries::halfYearlyForm << 3 << 1 << 2;
+    }
+    void dailyFormAfterAnotherKind()
+    {
+        QFETCH(int, form);
+        QFETCH(int, kind);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        Run run(&m_desktop, m_dir.filePath(u"daily-after.pdf"_s));
+        run.choices->form = {form, u"Форма"_s, QString::number(form), kind};
+        std::unique_ptr<ReportListWindow> list(qobject_cast<ReportListWindow *>(
+            ReportListWindow::run(run.context, run.services(), true)));
+        QVERIFY(list);
+        auto *fromBox = findControl<QSpinBox>(list.get(), u"?MES1");
+        auto *toBox = findControl<QSpinBox>(list.get(), u"?MES2");
+        typeInto(fromBox, QString::number(from));
+        typeInto(toBox, QString::number(to));
+        test::clickControl(list.get(), u"?OK");
+
+        run.choices->form = {DemoSummaries::dailyForm, u"Ежедневная сводка"_s, u"52-д"_s, 5};
+        QVERIFY(list->chooseForm());
+        QCOMPARE(fromBox->text(), u"09.03.25"_s);
+        QCOMPARE(toBox->text(), u"09.03.25"_s);
+        run.prompter.messages.clear();
+        test::clickControl(list.get(), u"?OK");
+        QCOMPARE(run.prompter.texts(), QStringList{});
+        QCOMPARE(fromBox->text(), u"09.03.25"_s);
+        QCOMPARE(toBox->text(), u"09.03.25"_s);
+        QCOMPARE(list->list().entries().size(), 2);
+        for (const auto &e : list->list().entries())
+            QCOMPARE(e.period, DemoSummaries::firstDay() + 6);
+        if (form == 7)
+            test::grabWindow(list.get(), u"report-list-daily-after-monthly"_s);
+
+        run.choices->form = {55, u"Еженедельная"_s, u"55"_s, 4};
+        QVERIFY(list->chooseForm());
+        QVERIFY(toBox->value() < 54);
+    }
+
     // The daily form 52: its reports listed for a range of days typed as dates, the summary over
     // them with its range shown as dates, and the completeness count for the same days.
     void dailyFormByDays()

@@ -111,6 +111,10 @@ private Q_SLOTS:
         QCOMPARE(findControl<QSpinBox>(list.get(), u"?MES2")->value(), 12);
         QVERIFY(findControl<QPushButton>(list.get(), u"?POKAS")->isEnabled());
         QVERIFY(findControl<QPushButton>(list.get(), u"?RASRES1")->isEnabled());
+        // The form's field shows its code, however long the name beside it.
+        auto *form = findControl<QLineEdit>(list.get(), u"?FORCOD");
+        QVERIFY(form->text().startsWith(u"51 "_s));
+        QCOMPARE(form->cursorPosition(), 0);
 
         findControl<QSpinBox>(list.get(), u"?MES1")->setValue(1);
         findControl<QSpinBox>(list.get(), u"?MES2")->setValue(3);
@@ -591,6 +595,42 @@ private Q_SLOTS:
         frame->close();
         QTRY_VERIFY(!frameAlive);
         QVERIFY(!listAlive);
+    }
+
+    // From the keyboard alone: Tab to "OK" and Enter reloads the report list; Enter in the
+    // year or period fields of the completeness window counts, as its "OK" does.
+    void enterPressesTheButtons()
+    {
+        Run run(&m_desktop, m_dir.filePath(u"enter.pdf"_s));
+        std::unique_ptr<ReportListWindow> list(openList(run));
+        QVERIFY(list);
+        list->show();
+        list->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(list.get()));
+        const qsizetype opened = list->list().entries().size(); // the newest month
+        auto *from = findControl<QSpinBox>(list.get(), u"?MES1");
+        from->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(from, u"1"_s);
+        auto *ok = findControl<QPushButton>(list.get(), u"?OK");
+        for (int i = 0; i < 40 && QApplication::focusWidget() != ok; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), ok);
+        QTest::keyClick(ok, Qt::Key_Return);
+        QVERIFY(list->list().entries().size() > opened);
+
+        for (const QString &field : {u"?GLOBYEAR"_s, u"?MES_"_s}) {
+            QPointer<QWidget> shown = CompletenessWindow::run(run.context, run.services(), true);
+            auto *window = qobject_cast<CompletenessWindow *>(shown.data());
+            QVERIFY(window);
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            QVERIFY(window->table().rows.isEmpty());
+            auto *widget = findControl<QWidget>(window, field);
+            widget->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(widget, Qt::Key_Return);
+            QVERIFY2(!window->table().rows.isEmpty(), qPrintable(field));
+            window->close();
+        }
     }
 };
 

@@ -1,7 +1,8 @@
 // Typing values in report entry, headless: in place in the entry list (Tab along the row, Enter
-// down the column, text the picture cannot read refused with a beep) and in the row form (only
-// the fields the user changed read back, every value shown whole). A value that is not typed
-// over keeps every digit it has, whatever its picture shows.
+// down the column, text the picture cannot read refused with a beep and its reason) and in the
+// row form (only the fields the user changed read back, every value shown whole, a field entered
+// from the keyboard typed over). A value that is not typed over keeps every digit it has,
+// whatever its picture shows. What was typed is read back from the data file's bytes.
 
 #include "data/DataContext.h"
 #include "entry/ReportStore.h"
@@ -10,12 +11,20 @@
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/ListBinding.h"
 #include "shell/AppState.h"
+#include "shell/ui/PeriodWindow.h"
+#include "support/ReportBytes.h"
+#include "support/ScriptedChoices.h"
 #include "support/ScriptedPrompter.h"
 #include "tests/entry/EntryFixture.h"
 #include "tests/entry/ui/WhenModal.h"
 #include "tools/DemoCatalogue.h"
+#include "tools/DemoOutputs.h"
+#include "tools/DemoSummaries.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -74,6 +83,47 @@ QLineEdit *editorOf(QTableView *list)
     return qobject_cast<QLineEdit *>(list->indexWidget(list->currentIndex()));
 }
 
+// The entry list's column of value n.
+int listColumn(int valueNumber)
+{
+    return 3 + valueNumber;
+}
+
+// A double click on the cell, as a person opens an edit in place.
+void doubleClickCell(QTableView *list, int row, int column)
+{
+    list->scrollTo(list->model()->index(row, column));
+    const QRect cell = list->visualRect(list->model()->index(row, column));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+// The data file of a form in the demo year, as it lies on disk.
+QString dataFile(int form)
+{
+    return QDir(runtime::fs::workDir())
+        .filePath(u"%1/F%2.dat"_s.arg(demoYear).arg(form, 4, 10, QChar(u'0')));
+}
+
+// Value n of a stored row, decoded from the file's bytes; "none" when the row is not stored once.
+QString storedValue(const ReportIdentity &id, int rowId, int valueNumber)
+{
+    const test::RawReportRow row =
+        test::rawReportRow(dataFile(int(id.form)), id.institution, id.period, rowId);
+    return row.values.isEmpty() ? u"none"_s : row.values[valueNumber - 1];
+}
+
+// The keys of a person: to the widget that has the focus.
+void press(Qt::Key key)
+{
+    QTest::keyClick(QApplication::focusWidget(), key);
+}
+
+void type(const QString &text)
+{
+    QTest::keyClicks(QApplication::focusWidget(), text);
+}
+
 } // namespace
 
 class TestEntryTyping : public QObject
@@ -89,10 +139,18 @@ private Q_SLOTS:
     void inPlaceReadsOnlyWhatWasTyped();
     void rowFormReadsOnlyChangedFields_data();
     void rowFormReadsOnlyChangedFields();
+    void inPlaceAtThePictureEdge_data();
+    void inPlaceAtThePictureEdge();
+    void rowFormCorrectedFromTheKeyboard_data();
+    void rowFormCorrectedFromTheKeyboard();
+    void columnWithoutDescriptionKeepsItsPlaces();
+    void dailyFormAfterMonthlyTakesTheYearTyped();
 
 private:
-    // The entry window on form 7's report, shown.
-    std::unique_ptr<EntryWindow> openWindow();
+    // The entry window on form 7's report (or `id`), shown.
+    std::unique_ptr<EntryWindow> openWindow(std::shared_ptr<shell::ui::Choices> choices = {});
+    std::unique_ptr<EntryWindow> openWindow(const ReportIdentity &id, const QString &formCodeText,
+                                            std::shared_ptr<shell::ui::Choices> choices = {});
 
     std::unique_ptr<QTemporaryDir> m_dir;
     test::ScriptedPrompter m_prompter;
@@ -119,16 +177,26 @@ void TestEntryTyping::cleanup()
     m_dir.reset();
 }
 
-std::unique_ptr<EntryWindow> TestEntryTyping::openWindow()
+std::unique_ptr<EntryWindow>
+TestEntryTyping::openWindow(std::shared_ptr<shell::ui::Choices> choices)
+{
+    return openWindow(form7Report(), u"7-мес"_s, std::move(choices));
+}
+
+std::unique_ptr<EntryWindow>
+TestEntryTyping::openWindow(const ReportIdentity &id, const QString &formCodeText,
+                            std::shared_ptr<shell::ui::Choices> choices)
 {
     EntryReport report;
-    report.id = form7Report();
-    report.formCodeText = u"7-мес"_s;
-    report.formName = tools::demoCatalogue().form(7)->name;
-    report.periodWord = u"месяц"_s;
+    report.id = id;
+    report.formCodeText = formCodeText;
+    if (const tools::DemoForm *form = tools::demoCatalogue().form(int(id.form)))
+        report.formName = form->name;
+    report.periodWord = id.periodKind == 1 ? u"месяц"_s : u"год"_s;
     report.title = tools::demoReference().institutions.first().name;
     auto window = std::make_unique<EntryWindow>(
-        *m_ctx, shell::ui::Services{m_state, m_prompter, nullptr, nullptr}, report);
+        *m_ctx, shell::ui::Services{m_state, m_prompter, nullptr, std::move(choices), nullptr},
+        report);
     if (!window->openReport())
         return nullptr;
     window->show();
@@ -319,6 +387,262 @@ void TestEntryTyping::rowFormReadsOnlyChangedFields()
     QCOMPARE(saved.first().value(1), dec(u"123456789012.5"_s));
     QCOMPARE(saved.first().value(4), dec(u"-7.25"_s));
     QVERIFY(session.close());
+}
+
+void TestEntryTyping::inPlaceAtThePictureEdge_data()
+{
+    // Value 2 of row 1.1 ("@n_9"), opened by a double click and typed over, then Enter. The
+    // field starts with what the row holds ("before", empty: nothing stored); "stored" is what
+    // the file holds after saving; a refused value keeps the edit open with the text typed,
+    // selected, and says why.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("refusal");
+    const QString tooWide = u"%1 не помещается в шаблон @n_9"_s;
+    QTest::newRow("correcting a full field") << u"60"_s << u"30"_s << u"30"_s << QString();
+    QTest::newRow("into an empty field") << QString() << u"30"_s << u"30"_s << QString();
+    QTest::newRow("widest") << u"60"_s << u"999999999"_s << u"999999999"_s << QString();
+    QTest::newRow("widest negative") << u"60"_s << u"-99999999"_s << u"-99999999"_s << QString();
+    QTest::newRow("one digit too many")
+        << u"60"_s << u"1000000000"_s << u"60"_s << tooWide.arg(u"1000000000"_s);
+    QTest::newRow("ten digits") << u"60"_s << u"1234567890"_s << u"60"_s
+                                << tooWide.arg(u"1234567890"_s);
+    QTest::newRow("negative, one digit too many")
+        << QString() << u"-999999999"_s << u"0"_s << tooWide.arg(u"-999999999"_s);
+}
+
+void TestEntryTyping::inPlaceAtThePictureEdge()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, refusal);
+    const ReportIdentity id = form7Report();
+    QVERIFY(storeRowOneOne({dec(u"12"_s), before.isEmpty() ? Decimal() : dec(before)}));
+    std::unique_ptr<EntryWindow> window = openWindow();
+    QVERIFY(window);
+    auto *list = findControl<QTableView>(window.get(), u"?BROWSE:1");
+    auto *reason = findControl<QLabel>(window.get(), u"?REFUSAL");
+    QVERIFY(reason);
+
+    doubleClickCell(list, rowOneOne, listColumn(2));
+    QTRY_VERIFY(editorOf(list));
+    QLineEdit *editor = editorOf(list);
+    QCOMPARE(editor->selectedText(), before.isEmpty() ? u"0"_s : before);
+    QTest::keyClicks(editor, typed);
+    QCOMPARE(editor->text(), typed); // nothing typed is dropped
+    QTest::keyClick(editor, Qt::Key_Return);
+    if (refusal.isEmpty()) {
+        QTRY_VERIFY(list->currentIndex().row() != rowOneOne);
+        QVERIFY(reason->text().isEmpty());
+        QCOMPARE(m_prompter.beeps, 0);
+        QTest::keyClick(editorOf(list), Qt::Key_Escape);
+    } else {
+        QCOMPARE(m_prompter.beeps, 1);
+        QCOMPARE(editorOf(list), editor);
+        QCOMPARE(editor->text(), typed);
+        QCOMPARE(editor->selectedText(), typed);
+        QCOMPARE(reason->text(), refusal);
+        QVERIFY(reason->isVisibleTo(window.get()));
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
+    QTRY_VERIFY(!editorOf(list));
+
+    QTest::mouseClick(findControl<QPushButton>(window.get(), u"?SAVEOTH"), Qt::LeftButton);
+    QCOMPARE(storedValue(id, rowOneOneId, 2), stored);
+    QCOMPARE(storedValue(id, rowOneOneId, 1), u"12"_s);
+    m_prompter.fallback = 2;
+    window->close();
+}
+
+void TestEntryTyping::rowFormCorrectedFromTheKeyboard_data()
+{
+    // Row 1.1 holds 12, 60, 5 and 7. The row form opens on it by Enter in the list; the second
+    // value is reached from the row code by `key` (Up: from the third value), typed over and
+    // stored with F2. Then the row code, which has the focus again, is typed over with "1".
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("refusal");
+    for (const QString &key : {u"tab"_s, u"enter"_s, u"down"_s, u"up"_s})
+        QTest::newRow(qPrintable(u"60 corrected to 30, "_s + key))
+            << key << u"30"_s << u"30"_s << QString();
+    QTest::newRow("widest") << u"tab"_s << u"999999999"_s << u"999999999"_s << QString();
+    QTest::newRow("widest negative") << u"enter"_s << u"-99999999"_s << u"-99999999"_s << QString();
+    QTest::newRow("one digit too many")
+        << u"down"_s << u"1000000000"_s << u"60"_s << u"1000000000 не помещается в шаблон @n_9"_s;
+}
+
+void TestEntryTyping::rowFormCorrectedFromTheKeyboard()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, refusal);
+    const ReportIdentity id = form7Report();
+    QVERIFY(storeRowOneOne({dec(u"12"_s), dec(u"60"_s), dec(u"5"_s), dec(u"7"_s)}));
+    std::unique_ptr<EntryWindow> window = openWindow();
+    QVERIFY(window);
+    auto *list = findControl<QTableView>(window.get(), u"?BROWSE:1");
+    window->binding()->selectRow(rowOneOne);
+    list->setFocus();
+
+    bool inspected = false;
+    whenModal([&](QWidget *form) {
+        inspected = true;
+        auto *rowCode = findControl<QLineEdit>(form, u"?QT:CODSTR");
+        auto *second = findControl<QLineEdit>(form, u"?QT:DATA2");
+        auto *reason = findControl<QLabel>(form, u"?REFUSAL");
+        QVERIFY(reason);
+        QTRY_COMPARE(QApplication::focusWidget(), rowCode); // once the form is active
+        const Qt::Key move = key == u"tab"     ? Qt::Key_Tab
+                             : key == u"enter" ? Qt::Key_Return
+                                               : Qt::Key_Down;
+        if (key == u"up") {
+            for (int i = 0; i < 3; ++i)
+                press(Qt::Key_Tab);
+            press(Qt::Key_Up);
+        } else {
+            press(move);
+            press(move);
+        }
+        QCOMPARE(QApplication::focusWidget(), second);
+        QCOMPARE(second->selectedText(), u"60"_s);
+        type(typed);
+        QCOMPARE(second->text(), typed);
+        press(Qt::Key_F2);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(m_prompter.beeps, 1);
+            QCOMPARE(QApplication::focusWidget(), second);
+            QCOMPARE(second->selectedText(), typed);
+            QCOMPARE(reason->text(), refusal);
+            return;
+        }
+        QCOMPARE(m_prompter.beeps, 0);
+        QVERIFY(reason->text().isEmpty());
+        // Back on the row code, its text selected: the next code typed replaces it.
+        QCOMPARE(QApplication::focusWidget(), rowCode);
+        QCOMPARE(rowCode->selectedText(), u"1.1"_s);
+        type(u"1"_s);
+        QCOMPARE(rowCode->text(), u"1"_s);
+        press(Qt::Key_Return);
+        QCOMPARE(qobject_cast<RowEntryForm *>(form)->currentRow(), 0);
+        QCOMPARE(QApplication::focusWidget(), findControl<QLineEdit>(form, u"?QT:DATA1"));
+    });
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(inspected);
+    QCOMPARE(window->session().modified(), refusal.isEmpty());
+
+    QTest::mouseClick(findControl<QPushButton>(window.get(), u"?SAVEOTH"), Qt::LeftButton);
+    QCOMPARE(storedValue(id, rowOneOneId, 2), stored);
+    QCOMPARE(storedValue(id, rowOneOneId, 1), u"12"_s);
+    QCOMPARE(storedValue(id, rowOneOneId, 3), u"5"_s);
+    m_prompter.fallback = 2;
+    window->close();
+}
+
+void TestEntryTyping::columnWithoutDescriptionKeepsItsPlaces()
+{
+    // Form 30, table 3000 of institution 101: the catalogue describes no column 10 (value 9),
+    // which holds 13.6. The list shows it whole under its number, and what is typed over it is
+    // stored as typed.
+    const ReportIdentity id{demoYear, tools::DemoOutputs::printForm, 101, 1, 0, 0};
+    QCOMPARE(storedValue(id, 201, 9), u"13.6"_s);
+    std::unique_ptr<EntryWindow> window = openWindow(id, u"30"_s);
+    QVERIFY(window);
+    auto *next = findControl<QPushButton>(window.get(), u"?DNTABL");
+    for (int i = 0; i < 10 && window->session().currentTable().code != 3000; ++i)
+        QTest::mouseClick(next, Qt::LeftButton);
+    QCOMPARE(window->session().currentTable().code, 3000);
+    auto *list = findControl<QTableView>(window.get(), u"?BROWSE:1");
+    const int row = 0; // row 1, id 201
+    QCOMPARE(window->binding()->cellText(row, listColumn(9)), u"13.6"_s);
+    QCOMPARE(window->binding()->cellText(row, listColumn(8)), u"12.1"_s); // "@n_5.1"
+    QCOMPARE(window->binding()->format().column(listColumn(9)).heading, u"10"_s);
+    QCOMPARE(window->binding()->format().column(listColumn(10)).heading, u"11Знач. 10"_s);
+
+    doubleClickCell(list, row, listColumn(9));
+    QTRY_VERIFY(editorOf(list));
+    QCOMPARE(editorOf(list)->selectedText(), u"13.6"_s);
+    QTest::keyClicks(editorOf(list), u"13.75"_s);
+    QTest::keyClick(editorOf(list), Qt::Key_Return);
+    QTRY_VERIFY(list->currentIndex().row() != row);
+    QCOMPARE(m_prompter.beeps, 0);
+    QCOMPARE(window->binding()->cellText(row, listColumn(9)), u"13.75"_s);
+    if (editorOf(list))
+        QTest::keyClick(editorOf(list), Qt::Key_Escape);
+    QTest::mouseClick(findControl<QPushButton>(window.get(), u"?SAVEOTH"), Qt::LeftButton);
+    QCOMPARE(storedValue(id, 201, 9), u"13.75"_s);
+    m_prompter.fallback = 2;
+    window->close();
+}
+
+void TestEntryTyping::dailyFormAfterMonthlyTakesTheYearTyped()
+{
+    // From form 7 (monthly) to form 52 (daily) with "Форма": the date window takes the date
+    // typed with a four-digit year, refuses one of another year, and the report of that day is
+    // the one typed into and stored.
+    struct DateWindowChoices : test::ScriptedChoices
+    {
+        runtime::Prompter *prompter = nullptr;
+        shell::ui::PeriodChoice choosePeriod(int kind, int year, QWidget *parent) override
+        {
+            shell::ui::PeriodChoice choice;
+            shell::ui::PeriodWindow::periodText(data::PeriodKind(kind), year, choice.number,
+                                                choice.kindWord, *prompter, parent);
+            return choice;
+        }
+    };
+    auto choices = std::make_shared<DateWindowChoices>();
+    choices->prompter = &m_prompter;
+    choices->form = {tools::DemoSummaries::dailyForm, u"Ежедневная сводка о госпитализации"_s,
+                     u"52-д"_s, 5};
+    std::unique_ptr<EntryWindow> window = openWindow(choices);
+    QVERIFY(window);
+
+    QStringList shownEmpty;
+    whenModal(
+        [&](QWidget *dateWindow) {
+            auto *field = findControl<QLineEdit>(dateWindow, u"?MES");
+            shownEmpty << field->text() << field->placeholderText();
+            QTRY_COMPARE(QApplication::focusWidget(), field);
+            type(u"15.03.2020"_s);
+            press(Qt::Key_Return);
+            QVERIFY(dateWindow->isVisible());
+            QCOMPARE(field->selectedText(), u"15.03.2020"_s);
+            type(u"15.03.2025"_s);
+            QCOMPARE(field->text(), u"15.03.2025"_s);
+            press(Qt::Key_Return);
+        },
+        false);
+    m_prompter.answers = {2}; // "Сохранить отчет ?": no
+    QTest::mouseClick(findControl<QPushButton>(window.get(), u"?NEWFORM"), Qt::LeftButton);
+    QCOMPARE(shownEmpty, (QStringList{QString(), u"дд.мм.гггг"_s}));
+    QVERIFY(m_prompter.texts().contains(
+        shell::ui::PeriodWindow::otherYearText(QDate(2020, 3, 15), demoYear)));
+    const qint32 march15 = qint32(QDate(2025, 3, 15).toJulianDay());
+    QCOMPARE(window->report().id.form, qint64(tools::DemoSummaries::dailyForm));
+    QCOMPARE(window->report().id.period, march15);
+    QCOMPARE(findControl<QLineEdit>(window.get(), u"?MES:2")->text(), u"15.03.25"_s);
+
+    auto *list = findControl<QTableView>(window.get(), u"?BROWSE:1");
+    doubleClickCell(list, 0, listColumn(1));
+    QTRY_VERIFY(editorOf(list));
+    QTest::keyClicks(editorOf(list), u"17"_s);
+    QTest::keyClick(editorOf(list), Qt::Key_Return);
+    QTRY_COMPARE(list->currentIndex().row(), 1);
+    if (editorOf(list))
+        QTest::keyClick(editorOf(list), Qt::Key_Escape);
+    QTest::mouseClick(findControl<QPushButton>(window.get(), u"?SAVEOTH"), Qt::LeftButton);
+
+    ReportIdentity daily = window->report().id;
+    QCOMPARE(storedValue(daily, 1, 1), u"17"_s);
+    // Nothing was stored for the same day of 2020.
+    daily.period = qint32(QDate(2020, 3, 15).toJulianDay());
+    QCOMPARE(storedValue(daily, 1, 1), u"none"_s);
+    m_prompter.fallback = 2;
+    window->close();
 }
 
 QTEST_MAIN(TestEntryTyping)

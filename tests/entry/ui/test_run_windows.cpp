@@ -4,6 +4,9 @@
 // is grabbed to a picture in the test's build folder.
 
 #include "data/DataContext.h"
+#include "data/records/ContrStrRecord.h"
+#include "data/records/OtchetRecord.h"
+#include "entry/RelationCode.h"
 #include "entry/ui/BlankFormsWindow.h"
 #include "entry/ui/ControlsListWindow.h"
 #include "entry/ui/EnterReports.h"
@@ -14,6 +17,7 @@
 #include "runtime/office/OfficeServer.h"
 #include "runtime/office/XlsxReader.h"
 #include "runtime/report/PageSink.h"
+#include "runtime/store/KeyedFile.h"
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/ProgressWindow.h"
 #include "runtime/ui/QueueModel.h"
@@ -25,6 +29,7 @@
 #include "support/ScriptedPrompter.h"
 #include "tests/entry/ui/WhenModal.h"
 #include "tools/DemoCatalogue.h"
+#include "tools/DemoSummaries.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -97,6 +102,7 @@ private Q_SLOTS:
     void eachInstitutionToResultsAndPrint();
     void refusedPeriodAndNoDistrict();
     void longRunCancelledHalfWay();
+    void dailyFormDayByDay();
     void interFormFormulaToResultsAndPrint();
     void controlsListTabsAndPrint();
     void blankFormsOpenCopies();
@@ -227,6 +233,97 @@ void TestRunWindows::refusedPeriodAndNoDistrict()
     }
     findControl<QPushButton>(w.get(), u"?OK")->click();
     QCOMPARE(m_prompter.lastText(), ControlRun::noReportsText());
+}
+
+// The daily form 52 holds a week of reports (3 to 9 March) of 101 and 102, row 1 and row 2 (half
+// of row 1) of table 1000. It is given the rule "row 2 <= row 1" in every column, and 101's
+// report of 5 March gets 10 in row 2, column 1, where row 1 holds 6: that day fails by 4, while
+// 101's March as a whole (row 2 31.5 against 49) would pass. District 1 as a whole on that day:
+// row 1 6 + 7 = 13 against row 2 10 + 3.5 = 13.5, a failure by 0.5.
+void TestRunWindows::dailyFormDayByDay()
+{
+    using data::FileId;
+    const qint32 fifth = tools::DemoSummaries::firstDay() + 2;
+    {
+        data::DataContext ctx;
+        ctx.names().setYearFileNames(test::demoYear);
+        QVERIFY(ctx.open(FileId::ContrStr));
+        data::ContrStrRecord rule(ctx.record(FileId::ContrStr));
+        rule.clear();
+        QVERIFY(rule.setUnicod(5201));
+        QVERIFY(rule.setCodForm(tools::DemoSummaries::dailyForm));
+        rule.setCodGr(0);
+        rule.setUnicodStr(2);
+        rule.setSnak(std::uint8_t(RelationCode::LessOrEqual));
+        QVERIFY(rule.setS1(1, 1));
+        QVERIFY(ctx.file(FileId::ContrStr).add());
+        ctx.close(FileId::ContrStr);
+
+        ctx.names().setOtchetFileName(test::demoYear, tools::DemoSummaries::dailyForm);
+        QVERIFY(ctx.open(FileId::otchet));
+        data::OtchetRecord r(ctx.record(FileId::otchet));
+        r.clear();
+        r.setMes(fifth);
+        r.setCodUch(101);
+        r.setUnicodStr(2);
+        QVERIFY(ctx.file(FileId::otchet).get(data::OtchetRecord::KeyCodUch));
+        QCOMPARE(r.data(1), runtime::Decimal(3));
+        QVERIFY(r.setData(1, runtime::Decimal(10)));
+        QVERIFY(ctx.file(FileId::otchet).put());
+        ctx.close(FileId::otchet);
+    }
+
+    struct Case
+    {
+        int scope;
+        int from;
+        int to;
+        QStringList lines; // rule, code, form, deviation, text up to ": "
+        QString message;   // shown instead of the list
+    };
+    const QList<Case> cases{
+        {2, 3, 3, {u"5201 101 52 4 05.03.25"_s}, {}}, {2, 1, 12, {u"5201 101 52 4 05.03.25"_s}, {}},
+        {3, 3, 3, {u"5201  52 0.5 05.03.25"_s}, {}},  {5, 2, 3, {u"5201  52 0.5 05.03.25"_s}, {}},
+        {2, 4, 4, {}, ControlRun::noReportsText()},
+    };
+    m_choices->district = {1, u"Берёзовский"_s};
+    for (const Case &c : cases) {
+        auto w = window();
+        w->show();
+        setScope(*w, c.scope, c.from, c.to);
+        auto *model = qobject_cast<runtime::ui::QueueModel *>(
+            findControl<QTableView>(w.get(), u"?LIST1")->model());
+        for (int r = 0; r < model->rowCount(); ++r)
+            model->setMarked(r, model->value(r, 0).toInt() == tools::DemoSummaries::dailyForm);
+        QStringList lines;
+        bool shown = false;
+        // A list is looked for only where one is to come: a watch left waiting would catch the
+        // list of a later run.
+        if (!c.lines.isEmpty())
+            whenShown(u"P1$SCRL1"_s, [&](QWidget *results) {
+                shown = true;
+                auto *list = findControl<QTableView>(results, u"?LIST2");
+                for (int r = 0; r < list->model()->rowCount(); ++r) {
+                    QStringList cells;
+                    for (int col : {0, 1, 3, 4})
+                        cells.append(list->model()->index(r, col).data().toString().trimmed());
+                    cells.append(
+                        list->model()->index(r, 5).data().toString().section(u": "_s, 0, 0));
+                    lines.append(cells.join(u' '));
+                }
+                if (c.scope == 2 && c.from == 3)
+                    grab(results, u"intraform_daily_results"_s);
+                findControl<QPushButton>(results, u"?EXIT1")->click();
+            });
+        m_prompter.reset();
+        findControl<QPushButton>(w.get(), u"?OK")->click();
+        const QString name = u"scope %1, months %2..%3"_s.arg(c.scope).arg(c.from).arg(c.to);
+        QVERIFY2(shown == !c.lines.isEmpty(), qPrintable(name));
+        QVERIFY2(lines == c.lines, qPrintable(name + u": "_s + lines.join(u" | "_s)));
+        QVERIFY2(m_prompter.texts() ==
+                     (c.message.isEmpty() ? QStringList() : QStringList{c.message}),
+                 qPrintable(name + u": "_s + m_prompter.texts().join(u" | "_s)));
+    }
 }
 
 void TestRunWindows::longRunCancelledHalfWay()

@@ -565,20 +565,34 @@ void TestExchangeWindows::exportShowsItsControlsBeforeAsking()
     QCOMPARE(run.prompter.count(ExportReports::controlsQuestion()), 1);
     QVERIFY(modelOf(&window, u"?LIST2")->rowCount() == 0); // "НЕТ": nothing written
 
-    // 101 fails nothing: the forms it has no report of are named, then asked about.
+    // 101 fails nothing: the forms it has no report of send nothing, so they are named and
+    // the export goes on without asking.
     Run sound;
     asInstitution(sound, 101);
     sound.showRuns = true;
     sound.prompter.rules = {{ExportReports::controlsQuestion(), {2}}};
-    ui::ExportFormsWindow second(sound.context, sound.services(), u"\\export"_qs,
-                                 allForms(sound, {1, 0, 0, true}), u"mail"_qs);
+    const QList<ExportForm> every = allForms(sound, {1, 0, 0, true});
+    ui::ExportFormsWindow second(sound.context, sound.services(), u"\\export"_qs, every,
+                                 u"mail"_qs);
     second.show();
     sound.prompter.texts.clear();
     test::clickControl(&second, u"?OKBUTTON");
     QCOMPARE(sound.prompter.texts.size(), 2);
-    QVERIFY2(sound.prompter.texts[0].startsWith(entry::ControlRun::notCheckedText() + u"Ф"_qs),
-             qPrintable(sound.prompter.texts[0]));
-    QCOMPARE(sound.prompter.texts[1], ExportReports::controlsQuestion());
+    const QString named = sound.prompter.texts[0];
+    QVERIFY2(named.startsWith(entry::ControlRun::notCheckedText() + u"Ф"_qs), qPrintable(named));
+    // Each form named has no report of 101 for its period.
+    int without = 0;
+    for (const ExportForm &f : every) {
+        if (f.periodicity != ExportForm::daily &&
+            storedOf(sound.context, f.code, 101, f.period).isEmpty()) {
+            ++without;
+            QVERIFY2(named.contains(u"Ф%1 ("_qs.arg(f.code)), qPrintable(named));
+        }
+    }
+    QVERIFY(without > 0);
+    QCOMPARE(sound.prompter.count(ExportReports::controlsQuestion()), 0);
+    QCOMPARE(sound.prompter.texts[1], ExportReports::doneText());
+    QVERIFY(modelOf(&second, u"?LIST2")->rowCount() > 0);
 }
 
 void TestExchangeWindows::exportWithoutOwnCodeRunsNothing()

@@ -65,6 +65,8 @@ private Q_SLOTS:
     void pathListAndRefusedFile();
     void noInstitutionNoWindow();
     void cellsShowTheWholeValue();
+    void refusedFileNamedAtBothButtons_data();
+    void refusedFileNamedAtBothButtons();
 };
 
 void TestForm62XmlWindow::fromTheMenu()
@@ -143,10 +145,9 @@ void TestForm62XmlWindow::pathListAndRefusedFile()
     test::clickControl(&window, u"?OK");
     QCOMPARE(modelOf(&window, u"?LIST1")->rowCount(), 0);
     test::clickControl(&window, u"?OK:2");
-    QCOMPARE(run.prompter.texts(),
-             (QStringList{u"u16.xml: файл не загружен: в файле нулевые байты (не текст, а, "
-                          u"например, UTF-16 или двоичные данные)"_s,
-                          u"Отчет не сформирован"_s}));
+    const QString refused = u"u16.xml: файл не загружен: в файле нулевые байты (не текст, а, "
+                            u"например, UTF-16 или двоичные данные)"_s;
+    QCOMPARE(run.prompter.texts(), (QStringList{refused, u"Отчет не сформирован: "_s + refused}));
     QCOMPARE(reportOf(run.context, 101), before);
     QVERIFY(QFile::exists(work.filePath(u"import/u16.xml"_s)));
     test::grabWindow(&window, u"form62xml_refused"_s);
@@ -192,6 +193,60 @@ void TestForm62XmlWindow::cellsShowTheWholeValue()
     QCOMPARE(shown,
              (QStringList{u"111111111111111111"_s, QString(40, u'9'), u"99999999999999,999"_s}));
     test::grabWindow(&window, u"form62xml_long_values"_s);
+}
+
+// A file that gives nothing to load is named with its reason as soon as "Сформировать" finds it
+// out, and again at "Загрузить"; nothing is written and the file stays.
+void TestForm62XmlWindow::refusedFileNamedAtBothButtons_data()
+{
+    QTest::addColumn<QString>("golden"); // a case of tests/golden/form62xml
+    QTest::addColumn<QString>("reason"); // after "<file name>: "
+    QTest::newRow("written on one line")
+        << u"one-line-windows-1251"_s
+        << u"в строке 2 несколько тегов <CODE>, а ячейки читаются по одной в строке (код, затем "
+           u"значение в той же или следующей строке); файл, записанный одной строкой, надо "
+           u"сохранить с переносом строк"_s;
+    QTest::newRow("UTF-16") << u"utf-16"_s
+                            << u"файл не загружен: в файле нулевые байты (не текст, а, например, "
+                               u"UTF-16 или двоичные данные)"_s;
+    QTest::newRow("unknown encoding") << QString() // written below
+                                      << u"файл не загружен: в файле объявлена кодировка "
+                                         u"\"koi8-r\", а читаются только windows-1251 и utf-8"_s;
+}
+
+void TestForm62XmlWindow::refusedFileNamedAtBothButtons()
+{
+    QFETCH(QString, golden);
+    QFETCH(QString, reason);
+    test::WorkDir work(true);
+    Run run;
+    const QString name = u"refused.xml"_s;
+    const QString target = work.filePath(u"import/"_s + name);
+    if (golden.isEmpty()) {
+        work.writeFile(u"import/"_s + name,
+                       QByteArray("<?xml version=\"1.0\" encoding=\"koi8-r\"?>\n<report>\n"
+                                  "  <CODE>1.1.62.1000</CODE>\n  <NVAL>3</NVAL>\n</report>\n"));
+    } else {
+        const QDir folder(QStringLiteral(ZEMOR_GOLDEN_DIR "/form62xml/") + golden);
+        const QStringList inputs = folder.entryList({u"input*"_s}, QDir::Files);
+        QCOMPARE(inputs.size(), 1);
+        QVERIFY(QFile::copy(folder.filePath(inputs.first()), target));
+    }
+    const QByteArrayList before = reportOf(run.context, 101);
+    ui::Form62XmlWindow window(run.context, run.services(), {1, 101, u"Берёзовская ЦРБ"_s});
+    window.show();
+    findControl<QComboBox>(&window, u"?PATH1:2")->setEditText(u"\\import\\"_s + name);
+
+    const QString refused = name + u": "_s + reason;
+    test::clickControl(&window, u"?OK");
+    QCOMPARE(run.prompter.texts().filter(u"refused.xml"_s), QStringList{refused});
+    test::grabWindow(&window,
+                     u"form62xml_refused_"_s + QString::fromLatin1(QTest::currentDataTag()));
+    run.prompter.messages.clear();
+    test::clickControl(&window, u"?OK:2");
+    QCOMPARE(run.prompter.texts(), QStringList{u"Отчет не сформирован: "_s + refused});
+    QCOMPARE(reportOf(run.context, 101), before);
+    QVERIFY(QFile::exists(target));
 }
 
 QTEST_MAIN(TestForm62XmlWindow)

@@ -246,6 +246,13 @@ void OfficeServerTest::pokedBlocksFillSeveralCells()
     QVERIFY(!huge);
     QCOMPARE(huge.error().code, ErrorCode::Overflow);
     QCOMPARE(book->cell(20, 1)->text, QStringLiteral("a"));
+    // A text (marked by its apostrophe) is one cell's: a tab or a line break in a name becomes
+    // a blank and never spills into the cells beside or below it.
+    CHECK_OK(server.poke(channel, QStringLiteral("R40C1"),
+                         QStringLiteral("'ЦРБ\tг. Каменск\r\nотд.\x01 2\r\n")));
+    QCOMPARE(book->cell(40, 1)->text, QStringLiteral("ЦРБ г. Каменск  отд.  2"));
+    QVERIFY(!book->cell(40, 2));
+    QVERIFY(!book->cell(41, 1));
     CHECK_OK(server.close(channel));
 }
 

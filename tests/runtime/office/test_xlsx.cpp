@@ -37,6 +37,7 @@ private Q_SLOTS:
     void damagedFilesAreRefused();
     void mergedRangesRefuseOverlaps_data();
     void mergedRangesRefuseOverlaps();
+    void oversizedPartsAreRefused();
     void writtenWorkbookReadsBack();
     void failedWriteLeavesNoFileAndKeepsTheOld();
 
@@ -210,6 +211,49 @@ void XlsxTest::damagedFilesAreRefused()
     QVERIFY(!book);
     QCOMPARE(book.error().code, code);
     QCOMPARE(book.error().where, path);
+}
+
+// A small file can describe millions of empty cells or strings, each of which takes memory:
+// a sheet beyond the reader's limit is refused before it is held.
+void XlsxTest::oversizedPartsAreRefused()
+{
+    const ZipEntries good = zemor::test::templateEntries();
+    const qint64 perRow = 16384;
+    QByteArray rows;
+    for (qint64 cells = 0, row = 1; cells <= XlsxReader::kMaxCells; ++row) {
+        rows += "<row r=\"" + QByteArray::number(row) + "\">";
+        for (qint64 c = 0; c < perRow && cells <= XlsxReader::kMaxCells; ++c, ++cells)
+            rows += "<c/>";
+        rows += "</row>";
+    }
+    QByteArray strings = "<sst>";
+    for (qint64 n = 0; n <= XlsxReader::kMaxCells; ++n)
+        strings += "<si/>";
+    strings += "</sst>";
+    const struct
+    {
+        QString entry;
+        QByteArray content;
+    } cases[] = {
+        {QStringLiteral("xl/worksheets/data.xml"),
+         "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"},
+        {QStringLiteral("xl/sharedStrings.xml"), strings},
+    };
+    for (const auto &oversized : cases) {
+        ZipEntries entries = good;
+        for (auto &[name, content] : entries) {
+            if (name == oversized.entry)
+                content = oversized.content;
+        }
+        const QString path = m_dir.filePath(QStringLiteral("big.xls"));
+        QFile::remove(path);
+        QVERIFY(zemor::test::writeZip(path, entries));
+        const auto book = XlsxReader::read(path);
+        QVERIFY2(!book, qPrintable(oversized.entry));
+        QCOMPARE(book.error().code, ErrorCode::DamagedFile);
+        QVERIFY2(book.error().message.contains(QStringLiteral("часть слишком велика")),
+                 qPrintable(book.error().message));
+    }
 }
 
 void XlsxTest::writtenWorkbookReadsBack()

@@ -3,15 +3,20 @@
 #include "runtime/ui/ListCellDelegate.h"
 #include "runtime/ui/QueueModel.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 
 using zemor::runtime::Decimal;
 using zemor::runtime::ErrorCode;
@@ -56,6 +61,44 @@ void fillMembers(QueueModel &model)
     model.setMarkColumn(2, 4);
 }
 
+// The first and last pixel columns of a cell that its text inks, as the view draws it (the
+// cell's own right and bottom lines left out); {-1, -1} when nothing is inked.
+std::pair<int, int> inkedColumns(QTableView &view, int row, int column)
+{
+    const QRect cell = view.visualRect(view.model()->index(row, column));
+    const QImage image = view.viewport()->grab(cell).toImage();
+    const QRgb background = image.pixel(0, 0);
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < image.width() - 1; ++x) {
+        for (int y = 0; y < image.height() - 1; ++y) {
+            if (image.pixel(x, y) != background) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+// The tool tip a list shows at `at` of `surface` (a viewport or a heading); empty when none.
+QString toolTipAt(QWidget *surface, const QPoint &at)
+{
+    QToolTip::hideText();
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+        return u"(the last tool tip stays)"_s;
+    QHelpEvent help(QEvent::ToolTip, at, surface->mapToGlobal(at));
+    QApplication::sendEvent(surface, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+// The entry list of a table as report entry lays it out, with value columns of two pictures.
+const QString entryFormat =
+    u"16L|FM~Nстроки~@s9@7L(1)|F~Ош.~L(0)@s1@E(0FFH,,,)80L|F_M~Название~@S100@E(,0E6FFFFH,,)"
+    "7C|F_M@S1@43R|_M~1всего~L@n_9@43R|_M~2мужчин~L@n_10.2@43C|_M~3~L@n_9@"_s;
+
 } // namespace
 
 class ListBindingTest : public QObject
@@ -68,6 +111,9 @@ private Q_SLOTS:
     void cellText();
     void doubleClickTogglesMark();
     void clickTogglesMark();
+    void spaceMarksTheCurrentLine_data();
+    void spaceMarksTheCurrentLine();
+    void spaceMarksACellOfItsOwnList();
     void doubleClickAndEnterChoose();
     void headingDoubleClickSorts();
     void typingFindsLocatorLine();
@@ -77,6 +123,10 @@ private Q_SLOTS:
     void typedInput();
     void refusedInputKeepsTheValue();
     void editBesideFixedColumns();
+    void figuresShowWhole_data();
+    void figuresShowWhole();
+    void draggedWidthStaysAndCutFiguresShowAFill();
+    void textsAndHeadingsShowWhole();
 };
 
 void ListBindingTest::layout()
@@ -206,6 +256,67 @@ void ListBindingTest::clickTogglesMark()
     QCOMPARE(toggled.size(), 3);
 }
 
+void ListBindingTest::spaceMarksTheCurrentLine_data()
+{
+    QTest::addColumn<int>("action"); // ListBinding::DoubleClick
+    QTest::addColumn<bool>("clickMarks");
+    QTest::addColumn<bool>("marks");
+    QTest::newRow("double click marks")
+        << int(ListBinding::DoubleClick::ToggleMark) << false << true;
+    QTest::newRow("click marks") << int(ListBinding::DoubleClick::ToggleMark) << true << true;
+    QTest::newRow("double click chooses")
+        << int(ListBinding::DoubleClick::Choose) << false << false;
+}
+
+void ListBindingTest::spaceMarksTheCurrentLine()
+{
+    // Where a click marks a line, Space marks the current one, from the keyboard alone; a list
+    // whose double click chooses is not chosen from by Space.
+    QFETCH(int, action);
+    QFETCH(bool, clickMarks);
+    QFETCH(bool, marks);
+    QTableView view;
+    QueueModel model(5);
+    fillMembers(model);
+    ListBinding binding(&view, &model, format(membersFormat));
+    binding.setDoubleClickAction(ListBinding::DoubleClick(action));
+    binding.setClickMarks(clickMarks);
+    view.resize(600, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QSignalSpy chosen(&binding, &ListBinding::chosen);
+    binding.selectRow(0);
+    QTest::keyClick(&view, Qt::Key_Down);
+    QTest::keyClick(&view, Qt::Key_Down);
+    QTest::keyClick(&view, Qt::Key_Space);
+    QCOMPARE(model.markedRows(), marks ? (QList<int>{1, 2}) : QList<int>{1});
+    QCOMPARE(binding.cellText(2, 2), marks ? u"o"_s : QString());
+    QTest::keyClick(&view, Qt::Key_Up);
+    QTest::keyClick(&view, Qt::Key_Space);
+    QCOMPARE(model.markedRows(), marks ? QList<int>{2} : QList<int>{1});
+    QCOMPARE(chosen.size(), 0);
+}
+
+void ListBindingTest::spaceMarksACellOfItsOwnList()
+{
+    // A list that marks by a double click of its own (a cell of a grid) is told of Space on the
+    // current cell.
+    QTableView view;
+    QueueModel model(5);
+    fillMembers(model);
+    ListBinding binding(&view, &model, format(membersFormat));
+    binding.setCellSelection(true);
+    view.resize(600, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QSignalSpy space(&binding, &ListBinding::spacePressed);
+    view.setCurrentIndex(model.index(1, 3));
+    QTest::keyClick(&view, Qt::Key_Space);
+    QCOMPARE(space.size(), 1);
+    QCOMPARE(space.at(0).at(0).toModelIndex(), model.index(1, 3));
+    QCOMPARE(model.markedRows(), QList<int>{1}); // the list itself marks nothing
+}
+
 void ListBindingTest::doubleClickAndEnterChoose()
 {
     QTableView view;
@@ -323,7 +434,7 @@ void ListBindingTest::fixedColumnsStayInView()
     for (int col = 2; col < 12; ++col)
         QVERIFY(fixed->isColumnHidden(col));
     QCOMPARE(fixed->width(), view.columnWidth(0) + view.columnWidth(1));
-    QCOMPARE(view.columnWidth(5), binding.pixelWidth(43)); // the scrolling columns keep theirs
+    QVERIFY(view.columnWidth(5) >= binding.pixelWidth(43)); // the scrolling columns keep theirs
     const QPoint where = fixed->pos();
 
     QTRY_VERIFY(view.horizontalScrollBar()->maximum() > 0);
@@ -502,6 +613,137 @@ void ListBindingTest::editBesideFixedColumns()
     }
     // The fixed columns still show their cells through a delegate of the same format.
     QCOMPARE(binding.cellText(1, 1), u"вторая"_s);
+}
+
+void ListBindingTest::figuresShowWhole_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("shown"); // empty: a fill of '#'
+
+    QTest::newRow("n_9 negative") << 4 << u"-99999999"_s << u"-99999999"_s;
+    QTest::newRow("n_9 widest") << 4 << u"999999999"_s << u"999999999"_s;
+    QTest::newRow("n_9 beyond the picture") << 4 << u"999999999999"_s << QString();
+    QTest::newRow("n_10.2 widest") << 5 << u"9999999.99"_s << u"9999999.99"_s;
+    QTest::newRow("n_10.2 negative") << 5 << u"-999999.99"_s << u"-999999.99"_s;
+    QTest::newRow("centred n_9 negative") << 6 << u"-99999999"_s << u"-99999999"_s;
+}
+
+// A figure is drawn whole, sign and every digit, in a column of the entry list's width; one
+// wider than its picture shows as a fill, never cut.
+void ListBindingTest::figuresShowWhole()
+{
+    QFETCH(int, column);
+    QFETCH(QString, value);
+    QFETCH(QString, shown);
+    QTableView view;
+    QueueModel model(7);
+    QVariantList line{u"1"_s,      QString(),   u"Врачи"_s, QString(),
+                      dec(u"0"_s), dec(u"0"_s), dec(u"0"_s)};
+    line[column] = dec(value);
+    model.setLines({line});
+    ListBinding binding(&view, &model, format(entryFormat));
+    view.resize(900, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    const QFontMetrics metrics(view.font());
+    const auto [first, last] = inkedColumns(view, 0, column);
+    QVERIFY2(first >= 2, qPrintable(u"drawn from pixel %1 of the cell"_s.arg(first)));
+    if (shown.isEmpty()) {
+        QVERIFY(binding.cellText(0, column).contains(u'#'));
+        QVERIFY(last < view.columnWidth(column) - 2);
+        QCOMPARE(toolTipAt(view.viewport(), cellCenter(view, 0, column)), value);
+    } else {
+        // The whole text fits the cell and is what was drawn.
+        QVERIFY(metrics.horizontalAdvance(shown) + 4 <= view.columnWidth(column));
+        QVERIFY2(std::abs((last - first + 1) - metrics.horizontalAdvance(shown)) <= 3,
+                 qPrintable(u"%1 pixels inked for \"%2\" of %3"_s.arg(last - first + 1)
+                                .arg(shown)
+                                .arg(metrics.horizontalAdvance(shown))));
+    }
+}
+
+// A column the user drags narrower than its figures shows a fill in their place and tells the
+// figure in its tool tip; the width stays through new lines and a new format.
+void ListBindingTest::draggedWidthStaysAndCutFiguresShowAFill()
+{
+    QTableView view;
+    QueueModel model(7);
+    const QVariantList line{u"1"_s,      QString(),  u"Врачи"_s, QString(), dec(u"-99999999"_s),
+                            dec(u"1"_s), dec(u"1"_s)};
+    model.setLines({line});
+    ListBinding binding(&view, &model, format(entryFormat));
+    view.resize(900, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    QHeaderView *header = view.horizontalHeader();
+    const int edge = header->sectionViewportPosition(4) + header->sectionSize(4) - 1;
+    const int y = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+    QTest::mouseMove(header->viewport(), QPoint(edge - 30, y));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge - 30, y));
+    const int dragged = view.columnWidth(4);
+    QVERIFY(dragged < QFontMetrics(view.font()).horizontalAdvance(u"-99999999"_s));
+
+    const auto [first, last] = inkedColumns(view, 0, 4);
+    QVERIFY2(first >= 2, qPrintable(u"drawn from pixel %1 of the cell"_s.arg(first)));
+    QVERIFY(last > first);
+    const QPoint cell = cellCenter(view, 0, 4);
+    QCOMPARE(toolTipAt(view.viewport(), cell), u"-99999999"_s);
+    QCOMPARE(toolTipAt(view.viewport(), cellCenter(view, 0, 5)), QString()); // shown whole
+
+    model.setLines({line, line});
+    QCOMPARE(view.columnWidth(4), dragged);
+    binding.setFormat(format(entryFormat));
+    QCOMPARE(view.columnWidth(4), dragged);
+}
+
+// Names and headings show whole where the format writes them narrow, the format's width staying
+// the least; a text too long for any list keeps a share of the screen and tells itself whole.
+void ListBindingTest::textsAndHeadingsShowWhole()
+{
+    QTableView view;
+    QueueModel model(7);
+    const QString name = u"из них в сельской местности, всего"_s;
+    const QString endless = u"очень длинное название "_s.repeated(30).trimmed();
+    model.setLines(
+        {{u"1.1"_s, QString(), name, QString(), dec(u"1"_s), dec(u"1"_s), dec(u"1"_s)},
+         {u"2"_s, QString(), u"Врачи"_s, QString(), dec(u"1"_s), dec(u"1"_s), dec(u"1"_s)}});
+    ListBinding binding(&view, &model, format(entryFormat));
+    view.resize(900, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    const QFontMetrics metrics(view.font());
+    QVERIFY(metrics.horizontalAdvance(name) + 4 <= view.columnWidth(2));
+    QCOMPARE(toolTipAt(view.viewport(), cellCenter(view, 0, 2)), QString());
+    QHeaderView *header = view.horizontalHeader();
+    for (int col = 0; col < 7; ++col) {
+        const QString heading = model.headerData(col, Qt::Horizontal).toString();
+        QVERIFY2(header->sectionSizeHint(col) <= view.columnWidth(col), qPrintable(heading));
+    }
+    QVERIFY(view.columnWidth(3) == binding.pixelWidth(7)); // nothing to show: the format's width
+
+    // New lines fit the column anew: a short name gives back the room, a long one takes its
+    // share of the screen and no more.
+    model.setLines(
+        {{u"1"_s, QString(), u"Врачи"_s, QString(), dec(u"1"_s), dec(u"1"_s), dec(u"1"_s)}});
+    QCOMPARE(view.columnWidth(2), binding.pixelWidth(80));
+    model.setLines(
+        {{u"1"_s, QString(), endless, QString(), dec(u"1"_s), dec(u"1"_s), dec(u"1"_s)}});
+    const int screen = view.screen()->availableGeometry().width();
+    QVERIFY(view.columnWidth(2) > binding.pixelWidth(80));
+    QVERIFY(view.columnWidth(2) <= screen / 2);
+    // The tip holds the whole text, also what the column's picture leaves out.
+    QCOMPARE(toolTipAt(binding.fixedView()->viewport(), cellCenter(*binding.fixedView(), 0, 2)),
+             endless);
+
+    // A heading the user narrows tells itself whole.
+    view.setColumnWidth(4, 10);
+    const int at = header->sectionViewportPosition(4) + 5;
+    QCOMPARE(toolTipAt(header->viewport(), QPoint(at, header->height() / 2)), u"1всего"_s);
 }
 
 QTEST_MAIN(ListBindingTest)

@@ -35,6 +35,22 @@ public:
     }
 };
 
+// A list of tables whose names differ at their ends only, opened as wide as its lines.
+class Tables : public ListWindow
+{
+public:
+    explicit Tables(const QStringList &names)
+        : ListWindow(u"P1$SCRL1"_s, u"Таблицы"_s, 2, u"23C(1)|M@s5@80L(1)|M@S200@"_s)
+    {
+        QList<QVariantList> lines;
+        for (int i = 0; i < names.size(); ++i)
+            lines.append({QString::number(8000 + i), names.at(i)});
+        setLines(std::move(lines));
+        openAt(0);
+        sizeToList(320);
+    }
+};
+
 } // namespace
 
 class ListWindowTest : public QObject
@@ -45,6 +61,7 @@ private Q_SLOTS:
     void layout();
     void answers_data();
     void answers();
+    void namesShowWhole();
 };
 
 void ListWindowTest::layout()
@@ -100,6 +117,26 @@ void ListWindowTest::answers()
     const std::optional<int> chosen = window.choose();
     QCOMPARE(chosen.value_or(-1), answer);
     QCOMPARE(window.chosenRow(), answer);
+}
+
+// Tables that differ at the end of their names can be told apart: each name shows whole, in a
+// window that opens wide enough for it.
+void ListWindowTest::namesShowWhole()
+{
+    const QStringList names{u"Работа медицинской организации: посещения"_s,
+                            u"Работа медицинской организации: посещения на дому"_s,
+                            u"Работа медицинской организации: обращения по видам помощи"_s,
+                            u"Работа медицинской организации: круглосуточный стационар"_s};
+    Tables window(names);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTableView *view = window.view();
+    const QFontMetrics metrics(view->font());
+    const int nameRight = view->columnViewportPosition(1) + view->columnWidth(1);
+    for (const QString &name : names) {
+        QVERIFY2(metrics.horizontalAdvance(name) + 4 <= view->columnWidth(1), qPrintable(name));
+        QVERIFY2(nameRight <= view->viewport()->width(), qPrintable(name));
+    }
 }
 
 QTEST_MAIN(ListWindowTest)

@@ -1,19 +1,27 @@
 #include "runtime/ini/IniFile.h"
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/DrawingSurface.h"
+#include "runtime/ui/QtTranslation.h"
+#include "runtime/ui/WindowParts.h"
 #include "runtime/ui/WindowPlacement.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 using zemor::runtime::ini::IniFile;
+using zemor::runtime::ui::commandButton;
 using zemor::runtime::ui::createControl;
 using zemor::runtime::ui::DrawingSurface;
 using zemor::runtime::ui::findControl;
@@ -27,6 +35,8 @@ class WindowHelpersTest : public QObject
 
 private Q_SLOTS:
     void controlsByEquate();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
     void placementRoundTrip();
     void placementNotUsable_data();
     void placementNotUsable();
@@ -34,6 +44,7 @@ private Q_SLOTS:
     void fitted_data();
     void fitted();
     void drawingSurface();
+    void qtSpeaksRussian();
 
 private:
     QString iniPath(const QTemporaryDir &dir) const
@@ -58,6 +69,54 @@ void WindowHelpersTest::controlsByEquate()
     QCOMPARE(findControl<QPushButton>(&window, u"?GLOBYEAR"), nullptr); // another type
     QCOMPARE(findControl<QWidget>(&window, u"?CANCEL"), nullptr);
     QCOMPARE(findControl<QWidget>(nullptr, u"?OK"), nullptr);
+}
+
+void WindowHelpersTest::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<bool>("dialog");      // in a dialog, or in a plain window
+    QTest::addColumn<bool>("withDefault"); // the window names a default button of its own
+    QTest::newRow("dialog") << true << false;
+    QTest::newRow("dialog with a default") << true << true;
+    QTest::newRow("plain window") << false << false;
+}
+
+void WindowHelpersTest::enterPressesTheFocusedButton()
+{
+    // Enter presses the command button that has the focus. Enter in a field presses the
+    // window's own default button, where it names one, and never a command button.
+    QFETCH(bool, dialog);
+    QFETCH(bool, withDefault);
+    std::unique_ptr<QWidget> window(dialog ? new QDialog : new QWidget);
+    auto *field = createControl<QLineEdit>(window.get(), u"?FIELD"_s);
+    QPushButton *first = commandButton(window.get(), u"?FIRST"_s, u"Первая"_s);
+    QPushButton *second = commandButton(window.get(), u"?SECOND"_s, u"Вторая"_s);
+    auto *named = createControl<QPushButton>(window.get(), u"?OK"_s, u"OK"_s);
+    named->setDefault(withDefault);
+    named->setAutoDefault(false);
+    int firstPressed = 0, secondPressed = 0, namedPressed = 0;
+    QObject::connect(first, &QPushButton::clicked, [&] { ++firstPressed; });
+    QObject::connect(second, &QPushButton::clicked, [&] { ++secondPressed; });
+    QObject::connect(named, &QPushButton::clicked, [&] { ++namedPressed; });
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+
+    field->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(field, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), first);
+    QTest::keyClick(first, Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), second);
+    QTest::keyClick(second, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(second, Qt::Key_Space);
+    QCOMPARE(firstPressed, 1);
+    QCOMPARE(secondPressed, 2);
+
+    field->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(firstPressed, 1);
+    QCOMPARE(secondPressed, 2);
+    QCOMPARE(namedPressed, dialog && withDefault ? 1 : 0);
 }
 
 void WindowHelpersTest::placementRoundTrip()
@@ -203,6 +262,30 @@ void WindowHelpersTest::drawingSurface()
     QVERIFY(surface.items().isEmpty());
     QCOMPARE(colorAt(QPoint(20, 15)), paper);
     QCOMPARE(colorAt(QPoint(50, 40)), paper);
+}
+
+// Qt's own buttons speak Russian where Qt's translation is installed; without it they stay
+// English and nothing fails.
+void WindowHelpersTest::qtSpeaksRussian()
+{
+    const auto cancelText = [] {
+        QDialogButtonBox box(QDialogButtonBox::Cancel);
+        return box.button(QDialogButtonBox::Cancel)->text().remove(u'&');
+    };
+    QCOMPARE(cancelText(), u"Cancel"_s);
+
+    QTemporaryDir empty;
+    QCOMPARE(zemor::runtime::ui::installQtTranslation(empty.path()), nullptr);
+    QCOMPARE(cancelText(), u"Cancel"_s);
+
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFile::exists(folder + u"/qtbase_ru.qm"_s))
+        QSKIP("Qt's translations are not installed");
+    QTranslator *installed = zemor::runtime::ui::installQtTranslation();
+    QVERIFY(installed);
+    QCOMPARE(cancelText(), u"Отмена"_s);
+    QCoreApplication::removeTranslator(installed);
+    delete installed;
 }
 
 QTEST_MAIN(WindowHelpersTest)

@@ -79,6 +79,8 @@ private Q_SLOTS:
     void listPickerUsesTheWindows();
     void periodWindow_data();
     void periodWindow();
+    void periodTypedWithinTheYear_data();
+    void periodTypedWithinTheYear();
     void periodTextWithoutWindow();
     void screenshots();
 };
@@ -436,7 +438,7 @@ void ShellWindowsTest::periodWindow()
     QFETCH(bool, accepted);
     QFETCH(int, number);
     ScriptedPrompter prompter;
-    ui::PeriodWindow window(data::PeriodKind(kind), 0, prompter);
+    ui::PeriodWindow window(data::PeriodKind(kind), 0, 0, prompter);
     window.show();
     QCOMPARE(findControl<QLineEdit>(&window, u"?NAMETIP")->text(),
              data::kindWord(data::PeriodKind(kind)));
@@ -454,19 +456,84 @@ void ShellWindowsTest::periodWindow()
     }
 }
 
+void ShellWindowsTest::periodTypedWithinTheYear_data()
+{
+    // Typed key by key into the field of a window working on 2025, then Enter; "refusal" is the
+    // message expected, empty when the period is taken.
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<int>("number");
+    const int month = int(data::PeriodKind::Month);
+    const int date = int(data::PeriodKind::Date);
+    const int march15 = int(QDate(2025, 3, 15).toJulianDay());
+    const QString otherYear = ui::PeriodWindow::otherYearText(QDate(2020, 3, 15), 2025);
+    QTest::newRow("four-digit year")
+        << date << QStringLiteral("15.03.2025") << QString() << march15;
+    QTest::newRow("two-digit year") << date << QStringLiteral("15.03.25") << QString() << march15;
+    QTest::newRow("digits only, four-digit year")
+        << date << QStringLiteral("15032025") << QString() << march15;
+    QTest::newRow("last day of the year") << date << QStringLiteral("31.12.2025") << QString()
+                                          << int(QDate(2025, 12, 31).toJulianDay());
+    QTest::newRow("another year, four digits")
+        << date << QStringLiteral("15.03.2020") << otherYear << 0;
+    QTest::newRow("another year, two digits")
+        << date << QStringLiteral("15.03.20") << otherYear << 0;
+    QTest::newRow("next year's first day")
+        << date << QStringLiteral("01.01.2026")
+        << ui::PeriodWindow::otherYearText(QDate(2026, 1, 1), 2025) << 0;
+    QTest::newRow("one digit too many")
+        << date << QStringLiteral("15.03.20251") << data::periodNumberError() << 0;
+    QTest::newRow("month, one digit too many")
+        << month << QStringLiteral("123") << data::periodNumberError() << 0;
+}
+
+void ShellWindowsTest::periodTypedWithinTheYear()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    QFETCH(int, number);
+    ScriptedPrompter prompter;
+    ui::PeriodWindow window(data::PeriodKind(kind), 0, 2025, prompter);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *field = findControl<QLineEdit>(&window, u"?MES");
+    if (kind == int(data::PeriodKind::Date)) {
+        // The empty field shows how a date is typed.
+        QVERIFY(field->text().isEmpty());
+        QCOMPARE(field->placeholderText(), QStringLiteral("дд.мм.гггг"));
+    } else {
+        field->selectAll();
+    }
+    QTest::keyClicks(field, typed);
+    QCOMPARE(field->text(), typed); // nothing typed is dropped
+    QTest::keyClick(field, Qt::Key_Return);
+    if (refusal.isEmpty()) {
+        QCOMPARE(prompter.texts(), QStringList());
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+        QCOMPARE(window.number(), number);
+    } else {
+        QCOMPARE(prompter.texts(), QStringList{refusal});
+        QVERIFY(window.isVisible());
+        QCOMPARE(field->text(), typed);
+    }
+}
+
 void ShellWindowsTest::periodTextWithoutWindow()
 {
     ScriptedPrompter prompter;
     qint32 number = 7;
     QString word;
-    QCOMPARE(ui::PeriodWindow::periodText(data::PeriodKind::Year, number, word, prompter), 0);
+    QCOMPARE(ui::PeriodWindow::periodText(data::PeriodKind::Year, 2025, number, word, prompter), 0);
     QCOMPARE(number, 0);
     QCOMPARE(word, QStringLiteral("год       "));
 
     // Closing the window without "Продолжить" leaves number 0.
     number = 4;
     onNextModal([](QWidget *window) { window->close(); });
-    QCOMPARE(ui::PeriodWindow::periodText(data::PeriodKind::Quarter, number, word, prompter), 0);
+    QCOMPARE(ui::PeriodWindow::periodText(data::PeriodKind::Quarter, 2025, number, word, prompter),
+             0);
     QCOMPARE(number, 0);
     QCOMPARE(word, QStringLiteral("квартал   "));
 
@@ -474,7 +541,8 @@ void ShellWindowsTest::periodTextWithoutWindow()
         findControl<QLineEdit>(window, u"?MES")->setText(QStringLiteral("2"));
         QTest::mouseClick(findControl<QPushButton>(window, u"?OK"), Qt::LeftButton);
     });
-    QCOMPARE(ui::PeriodWindow::periodText(data::PeriodKind::Quarter, number, word, prompter), 0);
+    QCOMPARE(ui::PeriodWindow::periodText(data::PeriodKind::Quarter, 2025, number, word, prompter),
+             0);
     QCOMPARE(number, 2);
 }
 
@@ -518,7 +586,7 @@ void ShellWindowsTest::screenshots()
     institutionList.close();
 
     ScriptedPrompter none;
-    ui::PeriodWindow period(data::PeriodKind::Month, 3, none, &frame);
+    ui::PeriodWindow period(data::PeriodKind::Month, 3, 0, none, &frame);
     shoot(&period, QStringLiteral("period.png"));
     period.close();
 }

@@ -1,0 +1,350 @@
+// The loads in a folder that other people fill: names that read as paths (backslashes, "..", a
+// drive, a leading separator), names with control characters or in another code page, and FIFOs
+// under the names of the files a load reads. A load reads and moves only files of its own folder,
+// each by its own name, and nothing under a name holds it up.
+
+#include "data/ExchangeFile.h"
+#include "data/records/ExchangeRecord.h"
+#include "exchange/DbfImport.h"
+#include "exchange/Form62CsvImport.h"
+#include "exchange/Form62XmlImport.h"
+#include "exchange/ImportReports.h"
+#include "exchange/OldFormatImport.h"
+#include "runtime/fs/DurableFile.h"
+#include "runtime/fs/Paths.h"
+#include "tests/exchange/ExchangeFixture.h"
+#include "tests/support/HostileFiles.h"
+#include "tests/support/ScriptedPrompter.h"
+
+#include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace zemor;
+using namespace zemor::exchange;
+using data::ExchangeFormat;
+using data::OtchetRecord;
+using test::demoYear;
+
+namespace {
+
+// A stored report record of the demo made the record of another institution.
+QByteArray reportRecord(data::DataContext &ctx, qint32 institution)
+{
+    QByteArray bytes = test::storedReport(ctx, demoYear, 7, 301, 3).value(0);
+    OtchetRecord r(bytes);
+    r.setCodUch(institution);
+    return bytes;
+}
+
+bool writeExchange(const QString &path, const QByteArray &report, ExchangeFormat format)
+{
+    auto w = data::ExchangeFileWriter::create(path, format);
+    if (!w)
+        return false;
+    if (format == ExchangeFormat::Current ? !w->appendReport(7, report) : !w->append(report))
+        return false;
+    return bool(w->commit());
+}
+
+// Creates a file under a name given as the system's bytes (names in other code pages are not
+// UTF-8) with `content`.
+bool plant(const QString &dir, const QByteArray &name, const QByteArray &content)
+{
+    const QByteArray path = QFile::encodeName(dir) + '/' + name;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, content.constData(), size_t(content.size())) == content.size();
+    return ::close(fd) == 0 && written;
+}
+
+// What each load lists: the paths it will read.
+enum class Load { Exchange, OldFormat, Dbase, Csv };
+
+QStringList listedPaths(Load load, data::DataContext &ctx, const QString &folder)
+{
+    QStringList paths;
+    test::ScriptedPrompter prompter;
+    switch (load) {
+    case Load::Exchange:
+        if (const auto scan = ImportReports::scan(folder, false)) {
+            paths = scan->files;
+            for (const ImportEntry &e : scan->entries)
+                paths.append(e.path);
+        }
+        break;
+    case Load::OldFormat:
+        if (const auto files = OldFormatImport(ctx, prompter, demoYear).files(folder)) {
+            for (const OldFile &f : *files)
+                paths.append(f.path);
+        }
+        break;
+    case Load::Dbase:
+        if (const auto files = DbfImport::scan(folder)) {
+            for (const DbfFile &f : *files)
+                paths.append(f.path);
+        }
+        break;
+    case Load::Csv:
+        if (const auto files = Form62CsvImport(ctx, demoYear).scan(folder)) {
+            for (const CsvFile &f : *files)
+                paths.append(f.path);
+        }
+        break;
+    }
+    paths.removeDuplicates();
+    return paths;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Load)
+
+class TestHostileNames : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void backslashNameNeverReachesOutside();
+    void oldFormatNameWithBackslashReadsNoSubfolder();
+    void listedNamesAreJoinedAsOneName_data();
+    void listedNamesAreJoinedAsOneName();
+    void fifosHoldNoLoadUp();
+    void xmlMoveStaysInItsFolder();
+
+private:
+    std::unique_ptr<test::WorkDir> m_work;
+};
+
+void TestHostileNames::initTestCase()
+{
+    m_work = std::make_unique<test::WorkDir>(true);
+}
+
+// An empty file named "x\..\..\outside\thesis.dat" in the import folder, and a real exchange
+// file at "outside/thesis.dat": the scan offers nothing of the outside file, names the odd file
+// as not loaded, and moving the scanned files leaves the outside file where it is.
+void TestHostileNames::backslashNameNeverReachesOutside()
+{
+    data::DataContext ctx;
+    m_work->makeDir(u"a/in"_qs);
+    m_work->makeDir(u"a/outside"_qs);
+    const QString thesis = m_work->filePath(u"a/outside/thesis.dat"_qs);
+    QVERIFY(writeExchange(thesis, reportRecord(ctx, 9001), ExchangeFormat::Current));
+    const QByteArray before = test::readBytes(thesis);
+    const QByteArray hostile = R"(x\..\..\outside\thesis.dat)";
+    QVERIFY(plant(m_work->filePath(u"a/in"_qs), hostile, {}));
+
+    const auto scan = ImportReports::scan(m_work->filePath(u"a/in"_qs), false);
+    QVERIFY(scan);
+    QVERIFY(scan->entries.isEmpty());
+    QVERIFY(scan->files.isEmpty());
+    QCOMPARE(scan->refused.size(), 1);
+    QCOMPARE(scan->refused[0].name, QString::fromLatin1(hostile));
+    QVERIFY2(scan->refused[0].reason.contains(u'\\'), qPrintable(scan->refused[0].reason));
+
+    const MoveOutcome moved = ImportReports::moveFiles(scan->files);
+    QVERIFY(moved.moved.isEmpty());
+    QCOMPARE(test::readBytes(thesis), before);
+    QVERIFY(!QFileInfo::exists(m_work->filePath(u"impfile/thesis.dat"_qs)));
+}
+
+// "W0007\03.dat" is an old-format name by its characters; read as a path it would be the file
+// "03.dat" of the folder "W0007".
+void TestHostileNames::oldFormatNameWithBackslashReadsNoSubfolder()
+{
+    data::DataContext ctx;
+    m_work->makeDir(u"b/old/W0007"_qs);
+    QVERIFY(writeExchange(m_work->filePath(u"b/old/W0007/03.dat"_qs), reportRecord(ctx, 9002),
+                          ExchangeFormat::Old));
+    QVERIFY(plant(m_work->filePath(u"b/old"_qs), R"(W0007\03.dat)", {}));
+    test::ScriptedPrompter prompter;
+    OldFormatImport importer(ctx, prompter, demoYear);
+    const auto files = importer.files(m_work->filePath(u"b/old"_qs));
+    QVERIFY(files);
+    QVERIFY(files->isEmpty());
+    const auto found = importer.institutions(*files);
+    QVERIFY(found);
+    QVERIFY(found->institutions.isEmpty());
+}
+
+void TestHostileNames::listedNamesAreJoinedAsOneName_data()
+{
+    QTest::addColumn<Load>("load");
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QByteArray>("stem"); // the name before its ending, as the system's bytes
+    QTest::addColumn<bool>("usable");
+
+    const struct
+    {
+        const char *what;
+        QByteArray stem;
+        bool usable;
+    } names[] = {
+        {"backslashes and ..", R"(x\..\..\outside\u501)", false},
+        {"a sub-folder", R"(sub\u501)", false},
+        {"a leading backslash", R"(\tmp\u501)", false},
+        {"a drive", R"(C:\u501)", false},
+        {"dots", "..u501", true},
+        {"a tab and a line break", "u50\t1\n", true},
+        {"Windows-1251", "\xcf\xf0\xe8\xec\xe5\xf0", true}, // "Пример"
+        {"DOS 866", "\x8f\xe0\xa8\xac\xa5\xe0", true},      // "Пример"
+        {"a leading blank", " u501", true},
+    };
+    const struct
+    {
+        const char *what;
+        Load load;
+        const char *ending;
+    } loads[] = {{"exchange", Load::Exchange, ".dat"},
+                 {"old format", Load::OldFormat, ".dat"},
+                 {"dBase", Load::Dbase, ".dBF"},
+                 {"CSV", Load::Csv, ".csv"}};
+    for (const auto &l : loads) {
+        for (const auto &n : names) {
+            // Old-format names are eight characters with a form and a period in them.
+            const QByteArray stem = l.load == Load::OldFormat
+                                        ? (n.usable ? QByteArray("W0007") + n.stem.left(1) + "03"
+                                                    : QByteArray("W0007") + "\\" + "03")
+                                        : n.stem;
+            QTest::addRow("%s, %s", l.what, n.what)
+                << l.load << QString::fromLatin1(l.ending) << stem << n.usable;
+        }
+    }
+}
+
+// Every path a load lists for reading is its folder and one listed name, byte for byte: a name
+// that would read as a path is not listed, and no other file is read in its place.
+void TestHostileNames::listedNamesAreJoinedAsOneName()
+{
+    QFETCH(Load, load);
+    QFETCH(QString, ending);
+    QFETCH(QByteArray, stem);
+    QFETCH(bool, usable);
+
+    data::DataContext ctx;
+    QTemporaryDir root;
+    const QString folder = root.filePath(u"in"_qs);
+    QVERIFY(QDir().mkpath(folder + u"/sub"_qs));
+    QVERIFY(QDir().mkpath(root.filePath(u"outside"_qs)));
+    QVERIFY(QDir().mkpath(folder + u"/W0007"_qs));
+    // Where the odd names would lead when read as paths: files the load would take.
+    QByteArray bait = "bait";
+    if (load == Load::Exchange || load == Load::OldFormat) {
+        const QString made = root.filePath(u"bait.dat"_qs);
+        QVERIFY(
+            writeExchange(made, reportRecord(ctx, 9004),
+                          load == Load::Exchange ? ExchangeFormat::Current : ExchangeFormat::Old));
+        bait = test::readBytes(made);
+        QVERIFY(QFile::remove(made));
+    }
+    for (const QString &at :
+         {root.filePath(u"outside/u501"_qs), folder + u"/sub/u501"_qs, folder + u"/W0007/03"_qs})
+        QVERIFY(plant(QFileInfo(at + ending).absolutePath(),
+                      QFile::encodeName(QFileInfo(at + ending).fileName()), bait));
+    // The exchange scan keeps only files with records in them.
+    QByteArray content;
+    if (load == Load::Exchange) {
+        const QString made = root.filePath(u"made.dat"_qs);
+        QVERIFY(writeExchange(made, reportRecord(ctx, 9003), ExchangeFormat::Current));
+        content = test::readBytes(made);
+    }
+    const QByteArray name = stem + ending.toLatin1();
+    QVERIFY(plant(folder, name, content));
+
+    const QStringList paths = listedPaths(load, ctx, folder);
+    const QString exact = runtime::fs::decodeName(QFile::encodeName(folder) + '/' + name);
+    const auto read = [](const QString &path) {
+        return runtime::fs::readWholeFile(path).value_or(QByteArray("<unread>"));
+    };
+    if (usable) {
+        QVERIFY2(paths.contains(exact), qPrintable(paths.join(u", ")));
+        QCOMPARE(runtime::fs::encodeName(exact), QFile::encodeName(folder) + '/' + name);
+        QCOMPARE(read(exact), content);
+    }
+    for (const QString &path : paths) {
+        QCOMPARE(runtime::fs::folderOf(path), folder);
+        QVERIFY2(runtime::fs::entryNameFault(path.mid(folder.size() + 1)).isEmpty(),
+                 qPrintable(path));
+        QVERIFY2(read(path) != bait, qPrintable(path));
+    }
+    runtime::fs::removeTree(root.path()); // by the system's bytes, as the names were made
+}
+
+// A FIFO under a name each load reads: every load goes on past it, the exchange scan and the
+// dBase scan naming it as not read.
+void TestHostileNames::fifosHoldNoLoadUp()
+{
+    data::DataContext ctx;
+    QTemporaryDir root;
+    const QString folder = root.filePath(u"in"_qs);
+    QVERIFY(QDir().mkpath(folder));
+    const QStringList fifos = {folder + u"/u501.dat"_qs, folder + u"/W0007x03.dat"_qs,
+                               folder + u"/u501012025.dBF"_qs, folder + u"/301_1000.csv"_qs,
+                               folder + u"/f.xml"_qs};
+    for (const QString &fifo : fifos)
+        QVERIFY(test::makeFifo(fifo));
+
+    std::optional<ImportScan> scan;
+    QVERIFY(test::endsWithoutWaiting(fifos, [&] {
+        if (auto s = ImportReports::scan(folder, false))
+            scan = std::move(*s);
+    }));
+    QVERIFY(scan);
+    QCOMPARE(scan->refused.size(), 2); // u501.dat and W0007x03.dat
+    for (const RefusedFile &r : scan->refused)
+        QVERIFY2(r.reason.contains(u"не обычный файл"_qs), qPrintable(r.reason));
+
+    test::ScriptedPrompter prompter;
+    OldFormatImport old(ctx, prompter, demoYear);
+    QVERIFY(test::endsWithoutWaiting(fifos, [&] {
+        if (const auto files = old.files(folder))
+            (void)old.institutions(*files);
+    }));
+
+    QList<DbfFile> dbf;
+    QVERIFY(test::endsWithoutWaiting(fifos, [&] {
+        if (auto files = DbfImport::scan(folder))
+            dbf = *files;
+    }));
+    QCOMPARE(dbf.size(), 1);
+    QVERIFY2(dbf[0].reason.contains(u"не обычный файл"_qs), qPrintable(dbf[0].reason));
+
+    CsvLoad csv;
+    QVERIFY(test::endsWithoutWaiting(fifos, [&] {
+        Form62CsvImport importer(ctx, demoYear);
+        if (auto files = importer.scan(folder))
+            csv = importer.loadFiles(folder, *files);
+    }));
+    QVERIFY2(csv.messages.join(u'|').contains(u"не обычный файл"_qs),
+             qPrintable(csv.messages.join(u'|')));
+
+    runtime::Result<XmlScan> xml = std::unexpected(runtime::Error{});
+    QVERIFY(test::endsWithoutWaiting(fifos, [&] { xml = Form62XmlImport::parse(fifos.last()); }));
+    QVERIFY(!xml);
+    QVERIFY2(xml.error().message.contains(u"не обычный файл"_qs), qPrintable(xml.error().message));
+}
+
+// The XML load names the moved file after the institution its contents name: whatever that
+// text holds, the name is one name of the load's folder.
+void TestHostileNames::xmlMoveStaysInItsFolder()
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath(u"in"_qs);
+    QVERIFY(QDir().mkpath(folder));
+    for (const QString &text :
+         {uR"(..\..\outside\thesis)"_qs, u"../outside/thesis"_qs, u"/tmp/thesis"_qs,
+          uR"(C:\thesis)"_qs, u"a\tb\nc"_qs, u".."_qs, u"thesis   "_qs}) {
+        const QString name = Form62XmlImport::plainFileName(text) + u".xml"_qs;
+        QVERIFY2(runtime::fs::entryNameFault(name).isEmpty(), qPrintable(name));
+        const auto target = runtime::fs::resolveInside(folder, name);
+        QVERIFY2(target, qPrintable(name));
+        QCOMPARE(runtime::fs::folderOf(*target), folder);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestHostileNames)
+#include "test_hostilenames.moc"
