@@ -236,7 +236,7 @@ ImportOutcome OldFormatImport::load(const QList<OldFile> &files,
             };
             // A district's summary where its institutions' reports are (or the reverse) is asked
             // about first, after what is queued is written.
-            const auto twice = overlap.question(f.form, f.period, rows->first());
+            const auto twice = overlap.question(f.form, f.period, rows.first());
             if (!twice) {
                 out.messages.append(name + QStringLiteral(": ") + twice.error().message);
                 out.notLoaded.insert(f.path);
@@ -251,7 +251,7 @@ ImportOutcome OldFormatImport::load(const QList<OldFile> &files,
                     continue;
                 }
             }
-            overlap.queued(f.form, f.period, rows->first());
+            overlap.queued(f.form, f.period, rows.first());
             // An existing report is left, unless the rows complete the one chosen report.
             const auto decide = [&](bool exists) { return !exists || (complete && !all); };
             const auto told = [&out, &f, &u, line, name, all](const entry::BatchResult &r) {
