@@ -3,6 +3,7 @@
 #include "entry/FormCatalogue.h"
 #include "entry/ReportBatch.h"
 #include "exchange/ImportReports.h"
+#include "exchange/SummaryOverlap.h"
 #include "runtime/core/Progress.h"
 #include "runtime/core/Prompter.h"
 #include "runtime/decimal/Decimal.h"
@@ -485,6 +486,18 @@ XmlLoadOutcome Form62XmlImport::load(const XmlScan &scan, const XmlInstitution &
         out.state = State::Failed;
         out.errors.append(raw.error().message + QStringLiteral(" (") + raw.error().where +
                           QStringLiteral(")"));
+        return out;
+    }
+    // The institution's district summary of the form stored already is asked about first.
+    SummaryOverlap overlap(m_context, m_prompter, m_year);
+    const auto twice = overlap.question(form62, 0, raw->first());
+    if (!twice) {
+        out.state = State::Failed;
+        out.errors.append(twice.error().message);
+        return out;
+    }
+    if (!twice->isEmpty() && !overlap.confirmed(*twice)) {
+        out.state = State::Declined;
         return out;
     }
     const auto decide = [&](bool exists) {

@@ -143,25 +143,48 @@ int report(int argc, char **argv)
     const qint64 lines =
         writeSummary(QDir(folder).filePath(QStringLiteral("svod62.csv")), institutions);
 
-    data::DataContext ctx;
-    exchange::Form62CsvImport importer(ctx, year);
-    exchange::CsvFile file{QStringLiteral("svod62.csv"), 0, 0, 0};
-    exchange::CsvLoad load;
-    const double oursSeconds = seconds([&] { load = importer.loadSummary(folder, file); });
-    if (!load.messages.isEmpty() || load.rowsAdded != lines) {
-        std::fprintf(stderr, "load: %lld of %lld rows: %s\n",
-                     static_cast<long long>(load.rowsAdded), static_cast<long long>(lines),
-                     qPrintable(load.messages.join(u'|')));
-        return 1;
+    QString dataFile;
+    {
+        data::DataContext names;
+        names.names().setOtchetFileName(year, 62);
+        const auto resolved = runtime::fs::resolve(names.names().otchetFileName());
+        if (!resolved)
+            must(std::unexpected(resolved.error()), "data file");
+        dataFile = *resolved;
     }
-    const std::vector<QByteArray> records = storedRecords();
+    const QString plainPath = dir.filePath(QStringLiteral("plain.db"));
+    // Each round loads into an empty data file; the baseline inserts what the first load stored.
+    exchange::CsvLoad load;
+    std::vector<QByteArray> records;
     qint64 base = 0;
-    const double baseSeconds =
-        seconds([&] { base = insertPlain(dir.filePath(QStringLiteral("plain.db")), records); });
-    std::printf("exchange csv institutions=%d records=%d/%lld ours=%.3fs baseline=%.3fs "
+    const Race timed = race(
+        [&] {
+            for (const QString &f : {dataFile, dataFile + QStringLiteral("-journal")})
+                QFile::remove(f);
+            data::DataContext ctx;
+            exchange::Form62CsvImport importer(ctx, year);
+            exchange::CsvFile file{QStringLiteral("svod62.csv"), 0, 0, 0};
+            const double took = seconds([&] { load = importer.loadSummary(folder, file); });
+            if (!load.messages.isEmpty() || load.rowsAdded != lines) {
+                std::fprintf(stderr, "load: %lld of %lld rows: %s\n",
+                             static_cast<long long>(load.rowsAdded), static_cast<long long>(lines),
+                             qPrintable(load.messages.join(u'|')));
+                std::exit(1);
+            }
+            return took;
+        },
+        [&] {
+            if (records.empty())
+                records = storedRecords();
+            for (const QString &f : {plainPath, plainPath + QStringLiteral("-journal")})
+                QFile::remove(f);
+            return seconds([&] { base = insertPlain(plainPath, records); });
+        },
+        1);
+    std::printf("exchange csv institutions=%d records=%d/%lld rounds=%d ours=%.3fs baseline=%.3fs "
                 "ratio=%.2f\n",
-                institutions, load.rowsAdded, static_cast<long long>(base), oursSeconds,
-                baseSeconds, baseSeconds > 0 ? oursSeconds / baseSeconds : 0.0);
+                institutions, load.rowsAdded, static_cast<long long>(base), timed.rounds,
+                timed.ours, timed.base, timed.ratio());
     return 0;
 }
 

@@ -5,6 +5,7 @@
 // cases: tests/golden/form62xml).
 
 #include "data/DataContext.h"
+#include "entry/ReportBatch.h"
 #include "exchange/Form62XmlImport.h"
 #include "runtime/core/Progress.h"
 #include "tests/exchange/ExchangeFixture.h"
@@ -71,6 +72,7 @@ private Q_SLOTS:
     void failedRenameIsSaid();
     void cancelWritesNothing();
     void filesNotRead();
+    void districtSummaryStoredIsAskedFirst();
     void demoSamples();
 };
 
@@ -338,6 +340,36 @@ void TestForm62Xml::demoSamples()
         QVERIFY(out.moved);
     }
     QCOMPARE(run.prompter.messages.size(), 1); // the question for 101
+}
+
+// Where the district's summary of form 62 is stored, an institution's report beside it would
+// count the district twice: asked first, "НЕТ" writes nothing and the file stays.
+void TestForm62Xml::districtSummaryStoredIsAskedFirst()
+{
+    XmlRun run;
+    QByteArray summary(OtchetRecord::recordSize, '\0');
+    OtchetRecord r(summary);
+    r.clear();
+    r.setCodReg(5);
+    r.setCodUch(21005);
+    QVERIFY(r.setCodTab(1000));
+    r.setMes(0);
+    r.setUnicodStr(1);
+    QVERIFY(r.setData(1, runtime::Decimal(7)));
+    const entry::ReportIdentity id{demoYear, 62, 21005, 5, 0, 0};
+    QCOMPARE(entry::ReportBatch::write(run.ctx, id, {summary}, entry::BatchMode::Replace).state,
+             entry::BatchResult::State::Loaded);
+    QVERIFY(reportBytes(run.ctx, 501).isEmpty());
+
+    run.prompter.answers = {2};
+    const XmlLoadOutcome out = run.load(u"f.xml"_s, portalXml(u"ЦРБ"_s, {u"1.1.62.1000=3"_s}), 501);
+    QCOMPARE(run.prompter.texts(),
+             QStringList{u"Отчет ЛПУ 501 по форме 62 за 2025г.: свод района 5 Озёрский за этот "
+                         u"период уже есть, и в сводах район будет учтен дважды.|Загрузить отчет "
+                         u"ЛПУ?"_s});
+    QCOMPARE(out.state, State::Declined);
+    QVERIFY(reportBytes(run.ctx, 501).isEmpty());
+    QVERIFY(QFile::exists(run.work.filePath(u"import/f.xml"_s)));
 }
 
 QTEST_GUILESS_MAIN(TestForm62Xml)

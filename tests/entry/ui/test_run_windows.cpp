@@ -35,6 +35,7 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLineEdit>
@@ -516,15 +517,22 @@ void TestRunWindows::entryWindowPrintsItsTables()
         QVERIFY2(text->contains(u"Лист"_s), qPrintable(text->left(400)));
         QVERIFY(text->contains(u"2025г.март"_s));
     }
-    // "Выгрузка таблицы в Excel": the current table in a numbered workbook of the program's own
-    // folder under the temporary directory.
-    const QByteArray tmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", m_work->path().toLocal8Bit());
+    // "Выгрузка таблицы в Excel": the current table in a numbered workbook of the user's own
+    // folder (the runtime folder here).
+    const QString runtimeDir = m_work->filePath(u"run"_s);
+    QVERIFY(QDir().mkpath(runtimeDir));
+    QVERIFY(
+        QFile::setPermissions(runtimeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir));
     m_prompter.messages.clear();
     findControl<QPushButton>(entry, u"?EXCEL")->click();
-    qputenv("TMPDIR", tmp);
+    if (previous.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", previous);
     QCOMPARE(m_prompter.texts(), QStringList{u"Выгрузка в Excel завершена"_s});
-    const auto book = runtime::office::XlsxReader::read(m_work->filePath(u"zemor-xl/1.XL"_s));
+    const auto book = runtime::office::XlsxReader::read(runtimeDir + u"/zemor-xl/1.XL"_s);
     QVERIFY(book);
     QVERIFY(book->cell(2, 1)->displayText().startsWith(u"Ф7 Т1000"_s));
     delete window.data();
