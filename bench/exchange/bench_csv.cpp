@@ -22,6 +22,7 @@
 #include "exchange/Form62CsvImport.h"
 #include "runtime/fs/Paths.h"
 #include "runtime/store/Transaction.h"
+#include "tests/support/ScriptedPrompter.h"
 #include "tools/DemoBuilder.h"
 
 #include <QDir>
@@ -144,7 +145,8 @@ int report(int argc, char **argv)
         writeSummary(QDir(folder).filePath(QStringLiteral("svod62.csv")), institutions);
 
     data::DataContext ctx;
-    exchange::Form62CsvImport importer(ctx, year);
+    test::ScriptedPrompter yes; // every question answered "ДА"; the summary asks none
+    exchange::Form62CsvImport importer(ctx, yes, year);
     exchange::CsvFile file{QStringLiteral("svod62.csv"), 0, 0, 0};
     exchange::CsvLoad load;
     const double oursSeconds = seconds([&] { load = importer.loadSummary(folder, file); });
