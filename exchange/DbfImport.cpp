@@ -8,6 +8,7 @@
 #include "entry/FormCatalogue.h"
 #include "entry/ReportBatch.h"
 #include "exchange/ImportReports.h"
+#include "exchange/SummaryOverlap.h"
 #include "runtime/core/Progress.h"
 #include "runtime/decimal/Decimal.h"
 #include "runtime/fs/Paths.h"
@@ -392,6 +393,17 @@ void DbfImport::loadRows(const DbfFile &file, DbaseReader &reader, const Form &f
     records.reserve(rows.size());
     for (const Row &r : rows)
         records.append(r.record);
+    // The district counted twice is asked about before the report is written.
+    SummaryOverlap overlap(m_context, m_prompter, form.year);
+    const auto twice = overlap.question(form.code, form.period, records.first());
+    if (!twice) {
+        failed(twice.error().message);
+        return;
+    }
+    if (!twice->isEmpty() && !overlap.confirmed(*twice)) {
+        failed(SummaryOverlap::declinedText());
+        return;
+    }
     // The report is written at once, under its marker; its first row already there is named.
     const entry::BatchResult written =
         entry::ReportBatch::write(m_context, id, records, entry::BatchMode::Complete);

@@ -20,7 +20,10 @@
 // its catalogue is said in the load's words, without opening (or creating) the missing file.
 // A file of the `VOV4000` layout, or one that can no longer be read, is reported as not
 // loaded. Nothing is ever created in place of a file that vanished. The progress counts files;
-// a load stopped between files keeps what it wrote.
+// a load stopped between files keeps what it wrote. A report of the district's summary code
+// where the district's institution reports of the form and period are stored, or of an
+// institution where its district's summary is, is asked about first (SummaryOverlap): "НЕТ"
+// leaves that form of the file unwritten.
 
 #include "runtime/core/Error.h"
 #include "runtime/store/DbaseReader.h"
@@ -36,7 +39,8 @@ class DataContext;
 }
 namespace zemor::runtime {
 class Progress;
-}
+class Prompter;
+} // namespace zemor::runtime
 
 namespace zemor::exchange {
 
@@ -90,8 +94,8 @@ struct DbfLoadOutcome
 class DbfImport
 {
 public:
-    DbfImport(data::DataContext &context, const DbfTarget &target)
-        : m_context(context), m_target(target)
+    DbfImport(data::DataContext &context, runtime::Prompter &prompter, const DbfTarget &target)
+        : m_context(context), m_prompter(prompter), m_target(target)
     {
     }
 
@@ -143,6 +147,7 @@ private:
                   DbfLoadOutcome &out);
 
     data::DataContext &m_context;
+    runtime::Prompter &m_prompter;
     DbfTarget m_target;
 };
 

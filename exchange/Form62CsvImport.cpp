@@ -6,6 +6,7 @@
 #include "data/records/OtchetRecord.h"
 #include "entry/ReportBatch.h"
 #include "exchange/ImportReports.h"
+#include "exchange/SummaryOverlap.h"
 #include "runtime/core/Progress.h"
 #include "runtime/fs/Paths.h"
 #include "runtime/store/TextLineFile.h"
@@ -345,10 +346,31 @@ bool Form62CsvImport::store(const QString &name, const QList<QByteArray> &record
             institutions.append(institution);
         rows.append(bytes);
     }
+    // The district counted twice is asked about before anything is queued, so that no question
+    // waits while the file's transaction is open.
+    bool whole = true;
+    SummaryOverlap overlap(m_context, m_prompter, m_year);
+    for (qsizetype i = 0; i < institutions.size();) {
+        const QByteArray first = rowsOf.value(institutions[i]).first();
+        const auto twice = overlap.question(form, 0, first);
+        if (!twice) {
+            load.messages.append(name + QStringLiteral(": не загружен (") + twice.error().message +
+                                 u')');
+            return false;
+        }
+        if (!twice->isEmpty() && !overlap.confirmed(*twice)) {
+            load.messages.append(name + QStringLiteral(": отчет ЛПУ %1: ").arg(institutions[i]) +
+                                 SummaryOverlap::declinedText());
+            whole = false;
+            institutions.removeAt(i);
+            continue;
+        }
+        overlap.queued(form, 0, first);
+        ++i;
+    }
     entry::ReportBatch batch(m_context);
     int added = 0;
     int duplicates = 0;
-    bool whole = true;
     qsizetype written = 0;
     for (qint32 inst : institutions) {
         const auto told = [&, inst](const entry::BatchResult &r) {

@@ -23,8 +23,12 @@
 //
 // Each file is read and checked whole first, then its records are added in one transaction
 // through entry::ReportStore: rows already stored stay and are counted as the file's errors
-// (`QP:ERR`), a report open in report entry is left alone and named. A load stops between
-// files when its progress asks; what was committed stays and is said.
+// (`QP:ERR`), a report open in report entry is left alone and named. A report of a district's
+// summary code where the district's institution reports of the form are stored (or queued by
+// the same file), or of an institution where its district's summary is, is asked about before
+// anything of the file is written (SummaryOverlap); "НЕТ" leaves that report unwritten, and the
+// file is not counted as loaded. A load stops between files when its progress asks; what was
+// committed stays and is said.
 
 #include "entry/FormCatalogue.h"
 #include "runtime/core/Error.h"
@@ -44,7 +48,8 @@ class DataContext;
 }
 namespace zemor::runtime {
 class Progress;
-}
+class Prompter;
+} // namespace zemor::runtime
 
 namespace zemor::exchange {
 
@@ -80,7 +85,10 @@ class Form62CsvImport
 public:
     static constexpr qint64 form = 62;
 
-    Form62CsvImport(data::DataContext &context, int year) : m_context(context), m_year(year) {}
+    Form62CsvImport(data::DataContext &context, runtime::Prompter &prompter, int year)
+        : m_context(context), m_prompter(prompter), m_year(year)
+    {
+    }
 
     // The fields of a line: split at ";" outside double quotes, quotes around a field removed
     // and doubled quotes inside one made single. A line without quotes splits at every ";".
@@ -129,6 +137,7 @@ private:
     bool store(const QString &name, const QList<QByteArray> &records, CsvFile &file, CsvLoad &load);
 
     data::DataContext &m_context;
+    runtime::Prompter &m_prompter;
     int m_year;
 };
 

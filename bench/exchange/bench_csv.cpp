@@ -22,6 +22,7 @@
 #include "exchange/Form62CsvImport.h"
 #include "runtime/fs/Paths.h"
 #include "runtime/store/Transaction.h"
+#include "tests/support/ScriptedPrompter.h"
 #include "tools/DemoBuilder.h"
 
 #include <QDir>
@@ -162,7 +163,8 @@ int report(int argc, char **argv)
             for (const QString &f : {dataFile, dataFile + QStringLiteral("-journal")})
                 QFile::remove(f);
             data::DataContext ctx;
-            exchange::Form62CsvImport importer(ctx, year);
+            test::ScriptedPrompter yes; // every question answered "ДА"; the summary asks none
+            exchange::Form62CsvImport importer(ctx, yes, year);
             exchange::CsvFile file{QStringLiteral("svod62.csv"), 0, 0, 0};
             const double took = seconds([&] { load = importer.loadSummary(folder, file); });
             if (!load.messages.isEmpty() || load.rowsAdded != lines) {

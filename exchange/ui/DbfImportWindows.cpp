@@ -70,8 +70,8 @@ QString DbfPathWindow::path() const
 DbfFilesWindow::DbfFilesWindow(data::DataContext &context, const ExchangeServices &services,
                                const QString &path, QList<DbfFile> files,
                                const DbfInstitution &institution, QWidget *parent)
-    : QDialog(parent), m_services(services), m_importer(context, institution.target),
-      m_files(std::move(files))
+    : QDialog(parent), m_services(services),
+      m_importer(context, services.prompter, institution.target), m_files(std::move(files))
 {
     setObjectName(QStringLiteral("P1$SCRL"));
     setWindowTitle(QStringLiteral("Загрузка отчетов из новой прогр. счета ЛПУ"));

@@ -58,7 +58,8 @@ private:
 
 Form62CsvWindow::Form62CsvWindow(data::DataContext &context, const ExchangeServices &services,
                                  QWidget *parent)
-    : QDialog(parent), m_services(services), m_importer(context, services.state.globYear)
+    : QDialog(parent), m_services(services),
+      m_importer(context, services.prompter, services.state.globYear)
 {
     setObjectName(QStringLiteral("P23$WINDOW"));
     setWindowTitle(title());

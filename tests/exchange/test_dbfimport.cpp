@@ -7,6 +7,7 @@
 #include "data/records/OtchetRecord.h"
 #include "entry/ReportMarker.h"
 #include "exchange/DbfImport.h"
+#include "exchange/SummaryOverlap.h"
 #include "runtime/core/Progress.h"
 #include "tests/exchange/ExchangeFixture.h"
 #include "tests/support/ScriptedPrompter.h"
@@ -182,6 +183,7 @@ private Q_SLOTS:
     void formNotWritten_data();
     void formNotWritten();
     void stopBetweenFiles();
+    void districtCountedTwiceIsAskedFirst();
 };
 
 void TestDbfImport::monthAndYearFromName_data()
@@ -280,7 +282,7 @@ void TestDbfImport::targetPeriodAndRefusals()
     work.makeDir(u"2024"_qs);
     const QByteArray before = dataFingerprint(work);
 
-    const DbfLoadOutcome out = DbfImport(ctx, {district, institution})
+    const DbfLoadOutcome out = DbfImport(ctx, prompter, {district, institution})
                                    .load(scanMarked(work, u"dbf"_qs), {typed, year, period});
 
     if (message.isEmpty())
@@ -312,10 +314,11 @@ void TestDbfImport::twoFormsThenLoadedAgain()
 {
     // The demo's own sample: forms 12 and 62 of 2025 in one file.
     Work work;
+    test::ScriptedPrompter prompter;
     data::DataContext ctx;
     const QList<DbfFile> files = scanMarked(work, u"import"_qs, {u"lpu501_002025.dBF"_qs});
     const DbfPeriodChoice fromName{false, 0, 0};
-    DbfImport importer(ctx, {district, institution});
+    DbfImport importer(ctx, prompter, {district, institution});
 
     DbfLoadOutcome first = importer.load(files, fromName);
     QVERIFY2(first.messages.isEmpty(), qPrintable(first.messages.join(u'|')));
@@ -341,13 +344,14 @@ void TestDbfImport::twoFormsThenLoadedAgain()
 void TestDbfImport::rowsTheFormDoesNotHave()
 {
     Work work;
+    test::ScriptedPrompter prompter;
     data::DataContext ctx;
     writeDbf(work, u"lpu042026.dBF"_qs,
              {row(7, 1), row(7, 99), row(7, 0), row(7, 2), row(12, 3), row(7, 2), row(7, 4),
               Row{"7", "x1"}, row(14, 98)});
     writeDbf(work, u"lpu052026.dBF"_qs, {row(7, 1), row(7, 97)});
-    const DbfLoadOutcome out =
-        DbfImport(ctx, {district, institution}).load(scanMarked(work, u"dbf"_qs), {false, 0, 0});
+    const DbfLoadOutcome out = DbfImport(ctx, prompter, {district, institution})
+                                   .load(scanMarked(work, u"dbf"_qs), {false, 0, 0});
     // Row 0 is passed over; form 12 is refused for month 4; the second row 2 is counted present.
     // The rows not found are listed for every form of every file, each with its form.
     QCOMPARE(out.rowsNotFound, u"форма 7:,99,x1; форма 14:,98; форма 7:,97"_qs);
@@ -361,6 +365,7 @@ void TestDbfImport::rowsTheFormDoesNotHave()
 void TestDbfImport::valuesOfEveryColumn()
 {
     Work work;
+    test::ScriptedPrompter prompter;
     data::DataContext ctx;
     QList<QByteArray> values;
     for (int n = 1; n <= 25; ++n)
@@ -373,8 +378,8 @@ void TestDbfImport::valuesOfEveryColumn()
     spoilt[5] = "12а";
     spoilt[8] = "1 000";
     writeDbf(work, u"lpu052026.dBF"_qs, {row(7, 3, values), row(7, 4, spoilt)});
-    const DbfLoadOutcome out =
-        DbfImport(ctx, {district, institution}).load(scanMarked(work, u"dbf"_qs), {false, 0, 0});
+    const DbfLoadOutcome out = DbfImport(ctx, prompter, {district, institution})
+                                   .load(scanMarked(work, u"dbf"_qs), {false, 0, 0});
     QCOMPARE(out.added, 1);
     QCOMPARE(out.messages.size(), 1);
     QVERIFY2(out.messages.first().contains(u"lpu052026.dBF"_qs) &&
@@ -438,6 +443,7 @@ void TestDbfImport::filesNotLoaded()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
     Work work;
+    test::ScriptedPrompter prompter;
     data::DataContext ctx;
     work.makeDir(u"dbf"_qs);
     work.writeFile(u"dbf/bad052026.dBF"_qs, bytes);
@@ -451,7 +457,8 @@ void TestDbfImport::filesNotLoaded()
     if (!reason.isEmpty())
         QVERIFY2(files[0].reason.contains(reason), qPrintable(files[0].reason));
 
-    const DbfLoadOutcome out = DbfImport(ctx, {district, institution}).load(files, {true, 2026, 5});
+    const DbfLoadOutcome out =
+        DbfImport(ctx, prompter, {district, institution}).load(files, {true, 2026, 5});
     QCOMPARE(out.messages,
              QStringList{DbfImport::notLoadedText(u"bad052026.dBF"_qs, files[0].reason)});
     QCOMPARE(out.formsWritten, 0);
@@ -462,11 +469,13 @@ void TestDbfImport::filesNotLoaded()
 void TestDbfImport::vanishedFileIsNotCreated()
 {
     Work work;
+    test::ScriptedPrompter prompter;
     data::DataContext ctx;
     writeDbf(work, u"lpu052026.dBF"_qs, form7());
     const QList<DbfFile> files = scanMarked(work, u"dbf"_qs);
     QVERIFY(QFile::remove(work.filePath(u"dbf/lpu052026.dBF"_qs)));
-    const DbfLoadOutcome out = DbfImport(ctx, {district, institution}).load(files, {false, 0, 0});
+    const DbfLoadOutcome out =
+        DbfImport(ctx, prompter, {district, institution}).load(files, {false, 0, 0});
     QCOMPARE(out.messages.size(), 1);
     QVERIFY(out.messages.first().contains(u"lpu052026.dBF"_qs));
     QVERIFY(!QFile::exists(work.filePath(u"dbf/lpu052026.dBF"_qs)));
@@ -485,6 +494,7 @@ void TestDbfImport::formNotWritten()
     // A form that cannot be written is reported; its rows are not counted as present.
     QFETCH(bool, inUse);
     Work work;
+    test::ScriptedPrompter prompter;
     data::DataContext ctx;
     writeDbf(work, u"lpu052026.dBF"_qs, form7());
     data::DataContext entryWindow;
@@ -495,8 +505,8 @@ void TestDbfImport::formNotWritten()
         work.writeFile(u"2026/F0007.dat"_qs, QByteArray(4096, 'x'));
     }
     const QByteArray before = dataFingerprint(work);
-    const DbfLoadOutcome out =
-        DbfImport(ctx, {district, institution}).load(scanMarked(work, u"dbf"_qs), {false, 0, 0});
+    const DbfLoadOutcome out = DbfImport(ctx, prompter, {district, institution})
+                                   .load(scanMarked(work, u"dbf"_qs), {false, 0, 0});
     QCOMPARE(out.present, 0);
     QCOMPARE(out.formsWritten, 0);
     QCOMPARE(out.messages.size(), 1);
@@ -513,6 +523,7 @@ void TestDbfImport::formNotWritten()
 void TestDbfImport::stopBetweenFiles()
 {
     Work work;
+    test::ScriptedPrompter prompter;
     data::DataContext ctx;
     writeDbf(work, u"a052026.dBF"_qs, {row(7, 1)});
     writeDbf(work, u"b062026.dBF"_qs, {row(7, 1)});
@@ -521,7 +532,7 @@ void TestDbfImport::stopBetweenFiles()
     QCOMPARE(files.size(), 3);
     CancelAfter progress(1);
     const DbfLoadOutcome out =
-        DbfImport(ctx, {district, institution}).load(files, {false, 0, 0}, &progress);
+        DbfImport(ctx, prompter, {district, institution}).load(files, {false, 0, 0}, &progress);
     QVERIFY(out.cancelled);
     QCOMPARE(out.filesDone, 1);
     QCOMPARE(out.totalAdded, qint64(1));
@@ -529,6 +540,60 @@ void TestDbfImport::stopBetweenFiles()
     periodsAndRows(stored(ctx, 2026, 7), &periods);
     QCOMPARE(periods, QList<int>{5});
     QVERIFY(DbfImport::cancelledText(out).contains(u"1"_qs));
+}
+
+void TestDbfImport::districtCountedTwiceIsAskedFirst()
+{
+    // The district's summary code and one of its institutions, each loaded where the other is
+    // stored for the same form and month: "НЕТ" leaves it unwritten, "ДА" writes it.
+    constexpr qint32 summary = 21000 + district;
+    const struct
+    {
+        qint32 stored;
+        qint32 loaded;
+        QString question;
+    } cases[] = {
+        {summary, institution,
+         u"Отчет ЛПУ 501 по форме 7 за Май 2026г.: свод района 5 Озёрский за этот период уже "
+         u"есть, и в сводах район будет учтен дважды.|Загрузить отчет ЛПУ?"_qs},
+        {institution, summary,
+         u"Свод района 5 Озёрский по форме 7 за Май 2026г.: отчеты ЛПУ этого района за этот "
+         u"период уже есть, и в сводах район будет учтен дважды.|Загрузить свод района?"_qs},
+    };
+    for (const auto &c : cases) {
+        Work work;
+        test::ScriptedPrompter prompter;
+        data::DataContext ctx;
+        writeDbf(work, u"lpu052026.dBF"_qs, form7());
+        const QList<DbfFile> files = scanMarked(work, u"dbf"_qs);
+        const DbfPeriodChoice may{true, 2026, 5};
+        const auto rowsOf = [&](qint32 code) {
+            return test::storedRecords(ctx, 2026, 7, [code](const OtchetRecord &r) {
+                return r.codUch() == code && r.mes() == 5;
+            });
+        };
+        QVERIFY(rowsOf(c.loaded).isEmpty());
+        QCOMPARE(DbfImport(ctx, prompter, {district, c.stored}).load(files, may).formsWritten, 1);
+        QCOMPARE(rowsOf(c.stored).size(), 4);
+        QCOMPARE(prompter.texts(), QStringList());
+
+        prompter.answers = {2};
+        DbfLoadOutcome out = DbfImport(ctx, prompter, {district, c.loaded}).load(files, may);
+        QCOMPARE(prompter.texts(), QStringList{c.question});
+        QCOMPARE(out.messages,
+                 QStringList{u"Файл lpu052026.dBF, форма 7: "_qs + SummaryOverlap::declinedText()});
+        QCOMPARE(out.formsWritten, 0);
+        QCOMPARE(out.totalAdded, 0);
+        QVERIFY(rowsOf(c.loaded).isEmpty());
+
+        prompter.reset();
+        prompter.answers = {1};
+        out = DbfImport(ctx, prompter, {district, c.loaded}).load(files, may);
+        QCOMPARE(prompter.texts(), QStringList{c.question});
+        QVERIFY2(out.messages.isEmpty(), qPrintable(out.messages.join(u'|')));
+        QCOMPARE(out.totalAdded, 4);
+        QCOMPARE(rowsOf(c.loaded).size(), 4);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDbfImport)

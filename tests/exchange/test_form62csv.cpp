@@ -6,10 +6,12 @@
 #include "data/records/OtchetRecord.h"
 #include "data/records/TablRecord.h"
 #include "exchange/Form62CsvImport.h"
+#include "exchange/SummaryOverlap.h"
 #include "runtime/core/Progress.h"
 #include "runtime/text/Cp1251.h"
 #include "tests/exchange/ExchangeFixture.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/support/ScriptedPrompter.h"
 #include "tools/DemoCatalogue.h"
 #include "tools/DemoForm62.h"
 
@@ -90,6 +92,7 @@ private Q_SLOTS:
     void stopsBetweenFiles();
     void refusesATableOutsideTheGroups();
     void loadsASummaryFile();
+    void districtCountedTwiceIsAskedFirst();
 
 private:
     QString dataFile() const { return m_work->filePath(u"%1/F0062.dat"_s.arg(year)); }
@@ -100,7 +103,7 @@ private:
     }
     CsvLoad loadFolder(QList<CsvFile> *listed = nullptr, runtime::Progress *progress = nullptr)
     {
-        Form62CsvImport importer(m_ctx, year);
+        Form62CsvImport importer(m_ctx, m_prompter, year);
         auto files = importer.scan(folder());
         if (!files)
             return {};
@@ -127,6 +130,7 @@ private:
 
     std::unique_ptr<test::WorkDir> m_work;
     QByteArray m_pristine;
+    test::ScriptedPrompter m_prompter;
     data::DataContext m_ctx;
 };
 
@@ -333,7 +337,7 @@ void TestForm62Csv::loadsTableFiles()
 void TestForm62Csv::loadsTheDemoSamples()
 {
     // The demo's own import folder: every table file of both sample institutions loads.
-    Form62CsvImport importer(m_ctx, year);
+    Form62CsvImport importer(m_ctx, m_prompter, year);
     const QString samples = m_work->filePath(u"import"_s);
     auto files = importer.scan(samples);
     QVERIFY(files);
@@ -456,7 +460,7 @@ void TestForm62Csv::loadsASummaryFile()
     write(u"svod.csv"_s, test::csvLines(summary));
     QVERIFY(rows + 1 > 255);
 
-    Form62CsvImport importer(m_ctx, year);
+    Form62CsvImport importer(m_ctx, m_prompter, year);
     auto files = importer.scan(folder());
     QVERIFY(files && files->size() == 1);
     CsvFile &file = (*files)[0];
@@ -475,6 +479,55 @@ void TestForm62Csv::loadsASummaryFile()
     load = importer.loadSummary(folder(), file);
     QCOMPARE(load.rowsAdded, 0);
     QCOMPARE(file.errors, rows + 1);
+}
+
+void TestForm62Csv::districtCountedTwiceIsAskedFirst()
+{
+    // Institution 501 of district 5 and the district's summary code 21005, of one year.
+    const QString institutionAsked =
+        u"Отчет ЛПУ 501 по форме 62 за 2026г.: свод района 5 Озёрский за этот период уже есть, и "
+        u"в сводах район будет учтен дважды.|Загрузить отчет ЛПУ?"_s;
+    const QString summaryAsked =
+        u"Свод района 5 Озёрский по форме 62 за 2026г.: отчеты ЛПУ этого района за этот период "
+        u"уже есть, и в сводах район будет учтен дважды.|Загрузить свод района?"_s;
+    const QString declined = u": отчет ЛПУ %1: "_s + SummaryOverlap::declinedText();
+    Form62CsvImport importer(m_ctx, m_prompter, year);
+
+    // The summary stored, then a table file of the institution.
+    write(u"svod.csv"_s, test::csvLines({"Свод формы 62", "1000;21005;1;7"}));
+    auto files = importer.scan(folder());
+    QVERIFY(files && files->size() == 1);
+    CsvLoad load = importer.loadSummary(folder(), (*files)[0]);
+    QCOMPARE(load.loaded, QStringList{u"svod.csv"_s});
+    QCOMPARE(stored(21005).size(), 1);
+    QCOMPARE(m_prompter.texts(), QStringList());
+    QVERIFY(stored(501).isEmpty());
+    QFile::remove(folder() + u"/svod.csv"_s);
+    write(u"501_1000.csv"_s, test::csvTableFile(1000, {"r;1;5", "r;2;6"}));
+    m_prompter.answers = {2};
+    load = loadFolder();
+    QCOMPARE(m_prompter.texts(), QStringList{institutionAsked});
+    QCOMPARE(load.messages, QStringList{u"501_1000.csv"_s + declined.arg(501)});
+    QVERIFY(load.loaded.isEmpty());
+    QCOMPARE(load.rowsAdded, 0);
+    QVERIFY(stored(501).isEmpty());
+
+    // The institution and the summary in one summary file: the summary is asked about while the
+    // institution's rows wait unwritten in the same file.
+    init();
+    m_prompter.reset();
+    write(u"svod.csv"_s, test::csvLines({"Свод формы 62", "1000;501;1;5", "1000;21005;1;7"}));
+    files = importer.scan(folder());
+    QVERIFY(files && files->size() == 1);
+    m_prompter.answers = {2};
+    load = importer.loadSummary(folder(), (*files)[0]);
+    QCOMPARE(m_prompter.texts(), QStringList{summaryAsked});
+    QVERIFY2(load.messages.contains(u"svod.csv"_s + declined.arg(21005)),
+             qPrintable(load.messages.join(u'|')));
+    QVERIFY(load.loaded.isEmpty());
+    QCOMPARE(load.rowsAdded, 1);
+    QCOMPARE(stored(501).size(), 1);
+    QVERIFY(stored(21005).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestForm62Csv)

@@ -88,7 +88,7 @@ QStringList listedPaths(Load load, data::DataContext &ctx, const QString &folder
         }
         break;
     case Load::Csv:
-        if (const auto files = Form62CsvImport(ctx, demoYear).scan(folder)) {
+        if (const auto files = Form62CsvImport(ctx, prompter, demoYear).scan(folder)) {
             for (const CsvFile &f : *files)
                 paths.append(f.path);
         }
@@ -315,7 +315,7 @@ void TestHostileNames::fifosHoldNoLoadUp()
 
     CsvLoad csv;
     QVERIFY(test::endsWithoutWaiting(fifos, [&] {
-        Form62CsvImport importer(ctx, demoYear);
+        Form62CsvImport importer(ctx, prompter, demoYear);
         if (auto files = importer.scan(folder))
             csv = importer.loadFiles(folder, *files);
     }));

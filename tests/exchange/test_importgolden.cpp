@@ -373,7 +373,7 @@ void TestImportGolden::csv()
     QFETCH(QStringList, expected);
     const Args a(args);
     Case run(input, u"csv"_s, a.text(u"file"_s, u"501_1000.csv"_s));
-    Form62CsvImport importer(run.ctx, a.number(u"year"_s, 2026));
+    Form62CsvImport importer(run.ctx, run.prompter, a.number(u"year"_s, 2026));
     const QString folder = run.work.filePath(u"csv"_s);
     auto files = importer.scan(folder);
     QVERIFY(files && files->size() == 1);
@@ -435,7 +435,8 @@ void TestImportGolden::dbase()
     const DbfPeriodChoice choice{a.has(u"typed"_s), a.number(u"typed"_s, 0, 0),
                                  a.number(u"typed"_s, 0, 1)};
     const DbfLoadOutcome out =
-        DbfImport(run.ctx, {tools::DemoImportsDbf::district, tools::DemoImportsDbf::institution})
+        DbfImport(run.ctx, run.prompter,
+                  {tools::DemoImportsDbf::district, tools::DemoImportsDbf::institution})
             .load(*files, choice);
     lines += said(out.messages);
     lines.append(u"added %1, not found \"%2\""_s.arg(out.totalAdded).arg(out.rowsNotFound));

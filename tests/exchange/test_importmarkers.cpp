@@ -85,7 +85,7 @@ struct Run
                 rows.append("r;" + QByteArray::number(n) + ";5");
             xml.work.makeDir(u"csv"_s);
             xml.work.writeFile(u"csv/"_s + fileName(), test::csvTableFile(1000, rows));
-            Form62CsvImport importer(xml.ctx, demoYear);
+            Form62CsvImport importer(xml.ctx, xml.prompter, demoYear);
             const QString folder = xml.work.filePath(u"csv"_s);
             auto files = importer.scan(folder);
             if (!files)

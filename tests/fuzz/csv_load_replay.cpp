@@ -8,6 +8,7 @@
 #include "data/DataContext.h"
 #include "exchange/Form62CsvImport.h"
 #include "runtime/fs/Paths.h"
+#include "tests/support/ScriptedPrompter.h"
 #include "tools/DemoBuilder.h"
 
 #include <QDir>
@@ -65,8 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     exchange::CsvFile file{QStringLiteral("501_%1.csv").arg(table), 501, table, 0};
     writeFile(QDir(w.folder).filePath(file.name), input);
 
+    test::ScriptedPrompter prompter; // every question answered "ДА"
     data::DataContext context;
-    exchange::Form62CsvImport importer(context, 2026);
+    exchange::Form62CsvImport importer(context, prompter, 2026);
     QList<exchange::CsvFile> files{file};
     (void)importer.loadFiles(w.folder, files);
     (void)importer.loadSummary(w.folder, file);
