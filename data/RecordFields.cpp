@@ -212,6 +212,10 @@ Status writeDecimal(QByteArray &record, const FieldSpec &field, const Decimal &v
 
 Decimal decimalOrZero(const QByteArray &record, const FieldSpec &field, int n)
 {
+    const int at = locate(record, field, n);
+    if (at >= 0 && field.type == FieldType::Decimal)
+        return Decimal::packedValue(record.constData() + at, field.size, field.places)
+            .value_or(Decimal());
     return readDecimal(record, field, n).value_or(Decimal());
 }
 
@@ -224,9 +228,10 @@ void readDecimals(const QByteArray &record, const FieldSpec &field, Decimal *out
     }
     for (int n = 1; n <= count; ++n) {
         const int at = locate(record, field, n);
-        out[n - 1] = at < 0 ? Decimal()
-                            : Decimal::fromPacked(record.constData() + at, field.size, field.places)
-                                  .value_or(Decimal());
+        out[n - 1] = at < 0
+                         ? Decimal()
+                         : Decimal::packedValue(record.constData() + at, field.size, field.places)
+                               .value_or(Decimal());
     }
 }
 

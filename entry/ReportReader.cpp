@@ -46,7 +46,8 @@ void fillRow(ReportRow &row, const OtchetRecord &r)
     const runtime::store::FieldDef &field = valuesField();
     const char *bytes = r.bytes().constData() + field.offset;
     for (int n = 0; n < valueCount && n < field.dim; ++n) {
-        if (auto v = runtime::Decimal::fromPacked(bytes + n * field.size, field.size, field.places))
+        if (auto v =
+                runtime::Decimal::packedValue(bytes + n * field.size, field.size, field.places))
             row.values[size_t(n)] = *v;
     }
 }

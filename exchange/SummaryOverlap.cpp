@@ -86,36 +86,44 @@ QString SummaryOverlap::institutionQuestion(qint32 institution, int district,
 
 Result<bool> SummaryOverlap::stored(qint64 form, qint32 period, int district, bool summary)
 {
+    const auto key = std::tuple(form, period, district, summary);
+    if (const auto seen = m_stored.find(key); seen != m_stored.end())
+        return seen->second;
     m_context.names().setOtchetFileName(m_year, int(form));
-    return data::readInside(m_context, FileId::otchet, [&](data::OpenedFile &) -> Result<bool> {
-        auto &file = m_context.file(FileId::otchet);
-        OtchetRecord r(m_context.record(FileId::otchet));
-        r.clear();
-        r.setMes(period);
-        bool found = false;
-        if (!summary) {
-            // The institution's district summary of the period.
-            r.setCodUch(data::districtTotalCode(district).value_or(0));
+    Result<bool> found =
+        data::readInside(m_context, FileId::otchet, [&](data::OpenedFile &) -> Result<bool> {
+            auto &file = m_context.file(FileId::otchet);
+            OtchetRecord r(m_context.record(FileId::otchet));
+            r.clear();
+            r.setMes(period);
+            bool found = false;
+            if (!summary) {
+                // The institution's district summary of the period.
+                r.setCodUch(data::districtTotalCode(district).value_or(0));
+                r.setUnicodStr(0);
+                const runtime::Status s =
+                    runtime::store::scan(file, OtchetRecord::KeyCodUch, 2, [&] {
+                        found = true;
+                        return false;
+                    });
+                if (!s)
+                    return std::unexpected(s.error());
+                return found;
+            }
+            // Any report of an institution of the district for the period.
+            r.setCodUch(0);
             r.setUnicodStr(0);
-            const runtime::Status s = runtime::store::scan(file, OtchetRecord::KeyCodUch, 2, [&] {
-                found = true;
-                return false;
+            const runtime::Status s = runtime::store::scan(file, OtchetRecord::KeyCodUch, 1, [&] {
+                found = int(r.codReg()) == district && isInstitution(r.codUch());
+                return !found;
             });
             if (!s)
                 return std::unexpected(s.error());
             return found;
-        }
-        // Any report of an institution of the district for the period.
-        r.setCodUch(0);
-        r.setUnicodStr(0);
-        const runtime::Status s = runtime::store::scan(file, OtchetRecord::KeyCodUch, 1, [&] {
-            found = int(r.codReg()) == district && isInstitution(r.codUch());
-            return !found;
         });
-        if (!s)
-            return std::unexpected(s.error());
-        return found;
-    });
+    if (found)
+        m_stored.emplace(key, *found);
+    return found;
 }
 
 Result<QString> SummaryOverlap::question(qint64 form, qint32 period, const QByteArray &first)

@@ -9,13 +9,15 @@
 //
 // A load keeps one object for its whole run: it notes each report it queues (queued()), so that
 // the reports of one load are seen by the next ones before they are committed. The lookups read
-// the form's data file of the year in one read transaction each.
+// the form's data file of the year in one read transaction each, once per form, period, district
+// and side in a run: what another program stores meanwhile is seen by the next run.
 
 #include "runtime/core/Error.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -68,6 +70,8 @@ private:
     int m_year;
     // (form, period, district, whether the district's summary) of the reports queued.
     std::set<std::tuple<qint64, qint32, int, bool>> m_queued;
+    // What stored() found for each (form, period, district, whether the district's summary).
+    std::map<std::tuple<qint64, qint32, int, bool>, bool> m_stored;
 };
 
 } // namespace zemor::exchange

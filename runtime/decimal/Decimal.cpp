@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -217,23 +219,95 @@ Decimal Decimal::fromUnits(Int128 units, int scale)
 
 // ---- packed codec ----
 
+namespace {
+
+// Each byte's two digits as a number 0..99, or 0xFF when a half-byte is above 9.
+constexpr std::array<std::uint8_t, 256> makePackedPairs()
+{
+    std::array<std::uint8_t, 256> t{};
+    for (unsigned b = 0; b < 256; ++b)
+        t[b] = (b >> 4) > 9 || (b & 0x0F) > 9 ? 0xFF : std::uint8_t((b >> 4) * 10 + (b & 0x0F));
+    return t;
+}
+constexpr std::array<std::uint8_t, 256> packedPairs = makePackedPairs();
+
+bool packedArguments(int bytes, int places)
+{
+    const int digits = 2 * bytes - 1;
+    return bytes >= 1 && bytes <= Decimal::maxPackedBytes && places >= 0 && places <= digits &&
+           places <= Decimal::maxScale;
+}
+
+// Eight bytes of 16 digits, most significant first, as their number; `bad` gets a bit set when
+// a half-byte is above 9.
+std::uint64_t eightPackedBytes(const unsigned char *p, std::uint64_t &bad)
+{
+    std::uint64_t x = 0;
+    std::memcpy(&x, p, 8);
+    if constexpr (std::endian::native == std::endian::little)
+        x = __builtin_bswap64(x);
+    // A half-byte is above 9 when its high bit is set with either of the next two.
+    bad |= (x & 0x8888888888888888ull) &
+           (((x & 0x4444444444444444ull) << 1) | ((x & 0x2222222222222222ull) << 2));
+    // Pairs of digits into bytes, bytes into 16-bit lanes, those into 32-bit lanes, then one.
+    x -= ((x >> 4) & 0x0F0F0F0F0F0F0F0Full) * 6;
+    x -= ((x >> 8) & 0x00FF00FF00FF00FFull) * 156;
+    x -= ((x >> 16) & 0x0000FFFF0000FFFFull) * 55536;
+    return (x >> 32) * 100000000ull + (x & 0xFFFFFFFFull);
+}
+
+// The index of the first byte with a half-byte above 9 (the sign half-byte of byte 0 is free),
+// or -1 with the magnitude in `m`.
+int unpackMagnitude(const unsigned char *p, int bytes, UInt128 &m)
+{
+    if ((p[0] & 0x0F) > 9)
+        return 0;
+    // Up to 19 digits fit 64 bits, which every report value does; wider fields go on in 128.
+    // Eight bytes (16 digits) go at once, other bytes one by one.
+    std::uint64_t bad = 0;
+    std::uint64_t m64 = p[0] & 0x0F;
+    int i = 1;
+    if (bytes >= 9) {
+        m64 = m64 * 10000000000000000ull + eightPackedBytes(p + 1, bad);
+        i = 9;
+    }
+    const int narrow = std::min(bytes, 10);
+    for (; i < narrow; ++i) {
+        const unsigned pair = packedPairs[p[i]];
+        bad |= pair & 0x80;
+        m64 = m64 * 100 + pair;
+    }
+    UInt128 value = m64;
+    for (; i + 8 <= bytes; i += 8)
+        value = value * 10000000000000000ull + eightPackedBytes(p + i, bad);
+    for (; i < bytes; ++i) {
+        const unsigned pair = packedPairs[p[i]];
+        bad |= pair & 0x80;
+        value = value * 100 + pair;
+    }
+    if (bad != 0) {
+        for (int k = 1; k < bytes; ++k) {
+            if (packedPairs[p[k]] == 0xFF)
+                return k;
+        }
+    }
+    m = value;
+    return -1;
+}
+
+} // namespace
+
 bool Decimal::isValidPacked(const void *data, int bytes)
 {
     if (bytes < 1 || bytes > maxPackedBytes)
         return false;
     // Every record read from outside passes here once per packed field: one table look-up a
     // byte, whether both of its digits are at most 9.
-    static constexpr auto twoDigits = [] {
-        std::array<bool, 256> t{};
-        for (int b = 0; b < 256; ++b)
-            t[size_t(b)] = (b >> 4) <= 9 && (b & 0x0F) <= 9;
-        return t;
-    }();
     const auto *p = static_cast<const unsigned char *>(data);
     if ((p[0] & 0x0F) > 9)
         return false;
     for (int i = 1; i < bytes; ++i)
-        if (!twoDigits[p[i]])
+        if (packedPairs[p[i]] == 0xFF)
             return false;
     return true;
 }
@@ -241,37 +315,34 @@ bool Decimal::isValidPacked(const void *data, int bytes)
 Result<Decimal> Decimal::fromPacked(const void *data, int bytes, int places)
 {
     const int digits = 2 * bytes - 1;
-    if (bytes < 1 || bytes > maxPackedBytes || places < 0 || places > digits || places > maxScale)
+    if (!packedArguments(bytes, places))
         return fail(ErrorCode::InvalidArgument,
                     QStringLiteral("DECIMAL(%1,%2)").arg(digits).arg(places));
     const auto *p = static_cast<const unsigned char *>(data);
-    auto bad = [&](int index) {
+    UInt128 m = 0;
+    if (const int index = unpackMagnitude(p, bytes, m); index >= 0)
         return fail(ErrorCode::InvalidData,
                     QStringLiteral("DECIMAL(%1,%2)").arg(digits).arg(places),
                     QStringLiteral("Упакованное число: в байте %1 цифра больше 9 (%2)")
                         .arg(index + 1)
                         .arg(QString::number(p[index], 16).rightJustified(2, u'0').toUpper()));
-    };
-    if ((p[0] & 0x0F) > 9)
-        return bad(0);
-    // Up to 19 digits fit 64 bits, which every report value does; wider fields go on in 128.
-    const int narrow = std::min(bytes, 10);
-    std::uint64_t m64 = p[0] & 0x0F;
-    for (int i = 1; i < narrow; ++i) {
-        const unsigned high = p[i] >> 4, low = p[i] & 0x0F;
-        if (high > 9 || low > 9)
-            return bad(i);
-        m64 = m64 * 100 + high * 10 + low;
-    }
-    UInt128 m = m64;
-    for (int i = narrow; i < bytes; ++i) {
-        const unsigned high = p[i] >> 4, low = p[i] & 0x0F;
-        if (high > 9 || low > 9)
-            return bad(i);
-        m = m * 100 + high * 10 + low;
-    }
     const bool negative = (p[0] >> 4) != 0;
     return fromUnits(withSign(m, negative && m != 0), places);
+}
+
+std::optional<Decimal> Decimal::packedValue(const void *data, int bytes, int places) noexcept
+{
+    if (!packedArguments(bytes, places))
+        return std::nullopt;
+    const auto *p = static_cast<const unsigned char *>(data);
+    UInt128 m = 0;
+    if (unpackMagnitude(p, bytes, m) >= 0)
+        return std::nullopt;
+    const bool negative = (p[0] >> 4) != 0;
+    Decimal d;
+    d.m_units = withSign(m, negative && m != 0);
+    d.m_scale = places;
+    return d;
 }
 
 Result<Decimal> Decimal::fitted(int digits, int places) const

@@ -31,6 +31,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <optional>
 
 namespace zemor::runtime {
 
@@ -52,6 +53,9 @@ public:
 
     // Packed codec. `bytes` is the field size; digits = 2 * bytes - 1.
     [[nodiscard]] static Result<Decimal> fromPacked(const void *data, int bytes, int places);
+    // The same value without the error: nothing for a digit half-byte above 9 or arguments out of
+    // range. For loops over many fields, where an unreadable value counts as none.
+    static std::optional<Decimal> packedValue(const void *data, int bytes, int places) noexcept;
     // Writes nothing when the value does not fit (Overflow) or the arguments are out of range.
     [[nodiscard]] Status toPacked(void *data, int bytes, int places) const;
     // Checks the digit half-bytes only.

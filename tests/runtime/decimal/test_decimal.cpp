@@ -1,5 +1,6 @@
 #include "runtime/decimal/Decimal.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <limits>
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void packedAnyNonZeroSignIsNegative();
     void packedBadDigitIsRefused_data();
     void packedBadDigitIsRefused();
+    void packedReadsEveryWidthAsItsDigits();
     void storeRounds_data();
     void storeRounds();
     void storeOverflowLeavesFieldAlone_data();
@@ -159,6 +161,60 @@ void DecimalTest::packedBadDigitIsRefused()
     const auto d = Decimal::fromPacked(raw.constData(), 3, 0);
     QVERIFY(!d);
     QCOMPARE(d.error().code, ErrorCode::InvalidData);
+}
+
+// Every field width, the widest ones too, read from its half-bytes as a person reads them from
+// a hex dump: the sign half-byte, then the digits with the point `places` from the right. A
+// field with one half-byte above 9 anywhere is refused, naming the first such byte.
+void DecimalTest::packedReadsEveryWidthAsItsDigits()
+{
+    QRandomGenerator random(20261213);
+    for (int bytes = 1; bytes <= Decimal::maxPackedBytes; ++bytes) {
+        for (int round = 0; round < 400; ++round) {
+            QByteArray raw(bytes, '\0');
+            for (int i = 0; i < bytes; ++i)
+                raw[i] = char(random.bounded(10) * 16 + random.bounded(10));
+            if (random.bounded(2) == 0)
+                raw[0] = char((raw[0] & 0x0F) | 0xD0);
+            if (round % 3 == 0) {                                 // one half-byte above 9 somewhere
+                const int at = random.bounded(2 * bytes - 1) + 1; // not the sign
+                const char bad = char(10 + random.bounded(6));
+                raw[at / 2] = at % 2 ? char((raw[at / 2] & 0xF0) | bad)
+                                     : char((raw[at / 2] & 0x0F) | (bad << 4));
+            }
+            const int places = random.bounded(std::min(2 * bytes - 1, Decimal::maxScale) + 1);
+
+            const QByteArray hex = raw.toHex();
+            const QByteArray digits = hex.mid(1);
+            const qsizetype firstBad = [&] {
+                for (qsizetype i = 0; i < digits.size(); ++i)
+                    if (digits[i] > '9')
+                        return (i + 1) / 2 + 1; // the byte, counted from 1
+                return qsizetype(0);
+            }();
+            const auto d = Decimal::fromPacked(raw.constData(), bytes, places);
+            const auto v = Decimal::packedValue(raw.constData(), bytes, places);
+            QCOMPARE(Decimal::isValidPacked(raw.constData(), bytes), firstBad == 0);
+            if (firstBad != 0) {
+                QVERIFY2(!d && !v, hex.constData());
+                QCOMPARE(d.error().code, ErrorCode::InvalidData);
+                QVERIFY2(d.error().message.contains(u"в байте %1 "_s.arg(firstBad)),
+                         qPrintable(d.error().message + u' ' + QString::fromLatin1(hex)));
+                continue;
+            }
+            QByteArray text = digits;
+            if (places > 0)
+                text.insert(text.size() - places, '.');
+            if (hex[0] != '0')
+                text.prepend('-');
+            const Decimal expected = dec(text.constData());
+            QVERIFY2(d && v, hex.constData());
+            QCOMPARE(*d, expected);
+            QCOMPARE(*v, expected);
+            QCOMPARE(d->scale(), places);
+            QCOMPARE(v->scale(), places);
+        }
+    }
 }
 
 // Storing into fewer places rounds half away from zero; a rounded-away negative becomes +0.
