@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -226,13 +227,14 @@ void readDecimals(const QByteArray &record, const FieldSpec &field, Decimal *out
             out[n - 1] = decimalOrZero(record, field, n);
         return;
     }
-    for (int n = 1; n <= count; ++n) {
-        const int at = locate(record, field, n);
-        out[n - 1] = at < 0
-                         ? Decimal()
-                         : Decimal::packedValue(record.constData() + at, field.size, field.places)
-                               .value_or(Decimal());
-    }
+    // The elements lie one after another: those inside the record at once, the others 0.
+    const int first = locate(record, field, 1);
+    const int inside =
+        first < 0 ? 0 : std::min({count, field.dim, int((record.size() - first) / field.size)});
+    if (inside > 0)
+        Decimal::packedValues(record.constData() + first, field.size, field.places, out, inside);
+    for (int n = inside; n < count; ++n)
+        out[n] = Decimal();
 }
 
 QString readText(const QByteArray &record, const FieldSpec &field, int n)

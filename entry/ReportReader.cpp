@@ -45,11 +45,8 @@ void fillRow(ReportRow &row, const OtchetRecord &r)
     // does not decode reads as 0.
     const runtime::store::FieldDef &field = valuesField();
     const char *bytes = r.bytes().constData() + field.offset;
-    for (int n = 0; n < valueCount && n < field.dim; ++n) {
-        if (auto v =
-                runtime::Decimal::packedValue(bytes + n * field.size, field.size, field.places))
-            row.values[size_t(n)] = *v;
-    }
+    runtime::Decimal::packedValues(bytes, field.size, field.places, row.values.data(),
+                                   std::min(valueCount, field.dim));
 }
 
 void appendRow(ReportRows &rows, const OtchetRecord &r)

@@ -345,6 +345,24 @@ std::optional<Decimal> Decimal::packedValue(const void *data, int bytes, int pla
     return d;
 }
 
+void Decimal::packedValues(const void *data, int bytes, int places, Decimal *out,
+                           int count) noexcept
+{
+    const bool usable = packedArguments(bytes, places);
+    const auto *p = static_cast<const unsigned char *>(data);
+    for (int n = 0; n < count; ++n, p += bytes) {
+        UInt128 m = 0;
+        Decimal &d = out[n];
+        if (!usable || unpackMagnitude(p, bytes, m) >= 0) {
+            d = Decimal();
+            continue;
+        }
+        const bool negative = (p[0] >> 4) != 0;
+        d.m_units = withSign(m, negative && m != 0);
+        d.m_scale = places;
+    }
+}
+
 Result<Decimal> Decimal::fitted(int digits, int places) const
 {
     if (digits < 1 || digits > 38 || places < 0 || places > digits || places > maxScale)

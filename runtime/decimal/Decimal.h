@@ -56,6 +56,10 @@ public:
     // The same value without the error: nothing for a digit half-byte above 9 or arguments out of
     // range. For loops over many fields, where an unreadable value counts as none.
     static std::optional<Decimal> packedValue(const void *data, int bytes, int places) noexcept;
+    // `count` fields of `bytes` each, one after another from `data`, into out[0 .. count - 1];
+    // an unreadable one is 0.
+    static void packedValues(const void *data, int bytes, int places, Decimal *out,
+                             int count) noexcept;
     // Writes nothing when the value does not fit (Overflow) or the arguments are out of range.
     [[nodiscard]] Status toPacked(void *data, int bytes, int places) const;
     // Checks the digit half-bytes only.

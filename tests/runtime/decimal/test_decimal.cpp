@@ -170,6 +170,11 @@ void DecimalTest::packedReadsEveryWidthAsItsDigits()
 {
     QRandomGenerator random(20261213);
     for (int bytes = 1; bytes <= Decimal::maxPackedBytes; ++bytes) {
+        // Every field of this width also goes into one row of fields read at once, where an
+        // unreadable one is 0; all of a row's fields have the row's places.
+        const int rowPlaces = random.bounded(std::min(2 * bytes - 1, Decimal::maxScale) + 1);
+        QByteArray row;
+        QList<Decimal> rowExpected;
         for (int round = 0; round < 400; ++round) {
             QByteArray raw(bytes, '\0');
             for (int i = 0; i < bytes; ++i)
@@ -182,7 +187,9 @@ void DecimalTest::packedReadsEveryWidthAsItsDigits()
                 raw[at / 2] = at % 2 ? char((raw[at / 2] & 0xF0) | bad)
                                      : char((raw[at / 2] & 0x0F) | (bad << 4));
             }
-            const int places = random.bounded(std::min(2 * bytes - 1, Decimal::maxScale) + 1);
+            const int places = round % 2
+                                   ? rowPlaces
+                                   : random.bounded(std::min(2 * bytes - 1, Decimal::maxScale) + 1);
 
             const QByteArray hex = raw.toHex();
             const QByteArray digits = hex.mid(1);
@@ -192,6 +199,8 @@ void DecimalTest::packedReadsEveryWidthAsItsDigits()
                         return (i + 1) / 2 + 1; // the byte, counted from 1
                 return qsizetype(0);
             }();
+            if (places == rowPlaces)
+                row += raw;
             const auto d = Decimal::fromPacked(raw.constData(), bytes, places);
             const auto v = Decimal::packedValue(raw.constData(), bytes, places);
             QCOMPARE(Decimal::isValidPacked(raw.constData(), bytes), firstBad == 0);
@@ -200,6 +209,8 @@ void DecimalTest::packedReadsEveryWidthAsItsDigits()
                 QCOMPARE(d.error().code, ErrorCode::InvalidData);
                 QVERIFY2(d.error().message.contains(u"в байте %1 "_s.arg(firstBad)),
                          qPrintable(d.error().message + u' ' + QString::fromLatin1(hex)));
+                if (places == rowPlaces)
+                    rowExpected.append(Decimal());
                 continue;
             }
             QByteArray text = digits;
@@ -213,7 +224,12 @@ void DecimalTest::packedReadsEveryWidthAsItsDigits()
             QCOMPARE(*v, expected);
             QCOMPARE(d->scale(), places);
             QCOMPARE(v->scale(), places);
+            if (places == rowPlaces)
+                rowExpected.append(expected);
         }
+        QList<Decimal> read(rowExpected.size(), Decimal(7));
+        Decimal::packedValues(row.constData(), bytes, rowPlaces, read.data(), int(read.size()));
+        QCOMPARE(read, rowExpected);
     }
 }
 
