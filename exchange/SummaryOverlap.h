@@ -11,6 +11,7 @@
 // the reports of one load are seen by the next ones before they are committed. The lookups read
 // the form's data file of the year in one read transaction each.
 
+#include "data/Period.h"
 #include "runtime/core/Error.h"
 
 #include <QByteArray>
@@ -57,7 +58,7 @@ public:
     static QString declinedText() { return QStringLiteral("район дважды, не загружен"); }
     // A period as the questions name it: "Март 2025г.", "1квартал 2025г.", "2025г.", a day as
     // its date.
-    static QString periodText(int kind, qint32 period, int year);
+    static QString periodText(data::PeriodKind kind, qint32 period, int year);
 
 private:
     // Whether the file holds a record of `period` that is the other kind of report of `district`.
