@@ -40,22 +40,24 @@ template <class Take> Status readAll(KeyedFile &file, Take take)
 
 } // namespace
 
-std::optional<std::pair<qint32, qint32>> Completeness::periodRange(int periodicity, qint32 from,
-                                                                   qint32 to)
+std::optional<std::pair<qint32, qint32>> Completeness::periodRange(data::PeriodKind periodicity,
+                                                                   qint32 from, qint32 to)
 {
     switch (periodicity) {
-    case 1:
-    case 5:
+    case data::PeriodKind::Month:
+    case data::PeriodKind::Date:
         return std::pair{from, to};
-    case 2:
+    case data::PeriodKind::Quarter:
         if (to <= 2)
             return std::nullopt;
         return std::pair{from / 3, to / 3};
-    case 3:
+    case data::PeriodKind::HalfYear:
         return std::pair{halfYearOf(from), halfYearOf(to)};
-    default:
-        return std::pair{0, 0};
+    case data::PeriodKind::Year:
+    case data::PeriodKind::Week:
+        break;
     }
+    return std::pair{0, 0};
 }
 
 Result<CompletenessCount> Completeness::countSubmittedReports(int year, qint32 from, qint32 to,

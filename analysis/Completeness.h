@@ -9,6 +9,7 @@
 // named with its form and the reason in troubles(), and the form is left out of the table; it
 // is never shown as a column of zeros. A count given a progress stops with Cancelled when asked.
 
+#include "data/Period.h"
 #include "data/ReferenceNames.h"
 #include "runtime/core/Error.h"
 
@@ -35,18 +36,18 @@ inline constexpr int completenessColumnCount = 30;
 // A form of the year's forms file.
 struct CompletenessForm
 {
-    qint64 code = 0;     // FOR:UNICOD
-    QString designation; // FOR:COD
-    int periodicity = 0; // FOR:TIP
+    qint64 code = 0;                                       // FOR:UNICOD
+    QString designation;                                   // FOR:COD
+    data::PeriodKind periodicity = data::PeriodKind::Year; // FOR:TIP
 };
 
 // One counted report (QAC).
 struct CountedReport
 {
-    qint32 institution = 0; // QAC:CODUCH
-    qint64 form = 0;        // QAC:FORMA
-    int district = 0;       // QAC:CODREG
-    int periodicity = 0;    // QAC:FORTIP
+    qint32 institution = 0;                                // QAC:CODUCH
+    qint64 form = 0;                                       // QAC:FORMA
+    int district = 0;                                      // QAC:CODREG
+    data::PeriodKind periodicity = data::PeriodKind::Year; // QAC:FORTIP
 };
 
 struct CompletenessCount
@@ -85,8 +86,8 @@ class Completeness
 public:
     // The period range [P1, P2] of a form for the months (or days) `from`..`to`; nullopt when
     // the form is not counted for it (a quarterly form before the third month).
-    static std::optional<std::pair<qint32, qint32>> periodRange(int periodicity, qint32 from,
-                                                                qint32 to);
+    static std::optional<std::pair<qint32, qint32>> periodRange(data::PeriodKind periodicity,
+                                                                qint32 from, qint32 to);
     // CountSubmittedReports over the forms of `year` (the forms file of the year directory).
     [[nodiscard]] static runtime::Result<CompletenessCount>
     countSubmittedReports(int year, qint32 from, qint32 to, runtime::Progress *progress = nullptr);

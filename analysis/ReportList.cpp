@@ -38,21 +38,17 @@ QString num(qint64 value)
     return QString::number(value);
 }
 
-bool isDaily(int periodKind)
-{
-    return periodKind == int(data::PeriodKind::Date);
-}
-
 // The period that stands for "the latest" where none is stored: yesterday's day number for a
 // daily form, 1 for the others.
-qint32 noPeriodStored(int periodKind)
+qint32 noPeriodStored(data::PeriodKind periodKind)
 {
-    return isDaily(periodKind) ? qint32(QDate::currentDate().toJulianDay() - 1) : 1;
+    return periodKind == data::PeriodKind::Date ? qint32(QDate::currentDate().toJulianDay() - 1)
+                                                : 1;
 }
 
 // The latest period of an open report data file: the period of its last report in key order;
 // a period 0 of a form with periods is taken as none stored. None for a file without reports.
-Result<std::optional<qint32>> latestIn(KeyedFile &file, int periodKind)
+Result<std::optional<qint32>> latestIn(KeyedFile &file, data::PeriodKind periodKind)
 {
     data::OtchetRecord r(file.record());
     const Result<bool> last = runtime::store::last(file, data::OtchetRecord::KeyCodUch);
@@ -60,14 +56,14 @@ Result<std::optional<qint32>> latestIn(KeyedFile &file, int periodKind)
         return std::unexpected(last.error());
     if (!*last)
         return std::nullopt;
-    if (r.mes() != 0 || data::isAnnual(data::PeriodKind(periodKind)))
+    if (r.mes() != 0 || data::isAnnual(periodKind))
         return r.mes();
     return noPeriodStored(periodKind);
 }
 
 // The latest period of the form's data file of the year, read in one read transaction without
 // creating the file: none for a missing file or one without reports.
-Result<std::optional<qint32>> readLatest(int year, qint64 form, int periodKind)
+Result<std::optional<qint32>> readLatest(int year, qint64 form, data::PeriodKind periodKind)
 {
     auto file =
         data::openExisting(data::FileNames::otchetFileName(year, int(form)), FileId::otchet);
@@ -122,15 +118,16 @@ bool ReportList::chooseForm(const ReportListForm &form)
     if (form.code == 0 || form.code == m_form.code)
         return false;
     const bool periodicityChanged = form.periodKind != m_form.periodKind || m_form.code == 0;
-    const bool fromDays = isDaily(m_form.periodKind);
+    const bool fromDays = m_form.periodKind == data::PeriodKind::Date;
     m_form = form;
     m_entries.clear();
     if (periodicityChanged) {
         m_from = 1;
-        const int bound = data::periodsInYear(data::PeriodKind(form.periodKind));
+        const int bound = data::periodsInYear(form.periodKind);
         // Months, quarters or weeks are no days, nor days weeks: such a range becomes the
         // latest period.
-        if (m_to <= 0 || m_to < m_from || isDaily(form.periodKind) || (fromDays && bound == 0))
+        if (m_to <= 0 || m_to < m_from || form.periodKind == data::PeriodKind::Date ||
+            (fromDays && bound == 0))
             m_latest = true;
         else if (bound > 0 && m_to > bound)
             m_to = bound;
@@ -145,7 +142,7 @@ void ReportList::setRange(qint32 from, qint32 to)
     m_latest = false;
 }
 
-qint32 ReportList::latestStoredPeriod(int year, qint64 form, int periodKind)
+qint32 ReportList::latestStoredPeriod(int year, qint64 form, data::PeriodKind periodKind)
 {
     const auto latest = readLatest(year, form, periodKind);
     return latest && *latest ? **latest : noPeriodStored(periodKind);
@@ -161,7 +158,7 @@ void ReportList::readLatestPeriod()
         return;
     const std::optional<qint32> latest = *read;
     const qint32 none = noPeriodStored(m_form.periodKind);
-    m_from = latest.value_or(isDaily(m_form.periodKind) ? none : m_from);
+    m_from = latest.value_or(m_form.periodKind == data::PeriodKind::Date ? none : m_from);
     m_to = latest.value_or(none);
 }
 
@@ -180,7 +177,7 @@ Status ReportList::fill(data::DataContext &ctx)
     m_messages.clear();
     m_entries.clear();
     ctx.names().setYearFileNames(m_year, data::YearNameSet::ReportList);
-    if (data::isAnnual(data::PeriodKind(m_form.periodKind))) {
+    if (data::isAnnual(m_form.periodKind)) {
         m_from = 0;
         m_to = 0;
         m_latest = false;
@@ -228,7 +225,7 @@ Status ReportList::fill(data::DataContext &ctx)
         return listed;
     if (m_latest) {
         m_to = anySeen ? largest : noPeriodStored(m_form.periodKind);
-        if (!anySeen && isDaily(m_form.periodKind))
+        if (!anySeen && m_form.periodKind == data::PeriodKind::Date)
             m_from = m_to;
         m_latest = false;
     }
@@ -302,7 +299,7 @@ Status ReportList::fill(data::DataContext &ctx)
         return named;
 
     // Whether the columns' kinds matter: a form with a value column of a kind.
-    if (data::isAnnual(data::PeriodKind(m_form.periodKind))) {
+    if (data::isAnnual(m_form.periodKind)) {
         m_ignoreKinds = true;
     } else {
         auto catalogue = entry::FormCatalogue::read(ctx, m_year, m_form.code);
@@ -343,10 +340,11 @@ QList<QVariantList> ReportList::lines() const
     return lines;
 }
 
-QString ReportList::listFormat(int periodKind)
+QString ReportList::listFormat(data::PeriodKind periodKind)
 {
-    const QString period = periodKind == 5 ? QStringLiteral("17L(1)|M~Дата~L(0)@d5.@E(0800000H,,,)")
-                                           : QStringLiteral("17L(1)|M~Период~L(0)E(0800000H,,,)");
+    const QString period = periodKind == data::PeriodKind::Date
+                               ? QStringLiteral("17L(1)|M~Дата~L(0)@d5.@E(0800000H,,,)")
+                               : QStringLiteral("17L(1)|M~Период~L(0)E(0800000H,,,)");
     return QStringLiteral("12L|M~N~L(1)@n_3@E(0808080H,,,)20C|M~КодЛПУ~L(2)@s5@E(04000H,,,)") +
            period +
            QStringLiteral("12C|ME(0C4H,0CCFFFFH,,)62L(1)|M~район~L(2)E(,0FFFFE1H,,)25L(1)|M~вид~L("
@@ -576,16 +574,18 @@ MarksAndTitle ReportList::checkMarksAndTitle()
 {
     MarksAndTitle r;
     switch (m_form.periodKind) {
-    case 1:
+    case data::PeriodKind::Month:
         r.periodTag = QStringLiteral("мес");
         break;
-    case 2:
+    case data::PeriodKind::Quarter:
         r.periodTag = QStringLiteral("кв");
         break;
-    case 3:
+    case data::PeriodKind::HalfYear:
         r.periodTag = QStringLiteral("пол");
         break;
-    default:
+    case data::PeriodKind::Year:
+    case data::PeriodKind::Week:
+    case data::PeriodKind::Date:
         break;
     }
     QList<const ReportListEntry *> marked;
@@ -671,31 +671,24 @@ MarksAndTitle ReportList::checkMarksAndTitle()
     return r;
 }
 
-QString ReportList::formatPeriodTitle(int year, int periodKind, qint32 from, qint32 to,
+QString ReportList::formatPeriodTitle(int year, data::PeriodKind periodKind, qint32 from, qint32 to,
                                       bool wholeRegionSelection, const QString &title)
 {
-    static const QStringList months = {
-        QStringLiteral("январь"),  QStringLiteral("февраль"), QStringLiteral("март"),
-        QStringLiteral("апрель"),  QStringLiteral("май"),     QStringLiteral("июнь"),
-        QStringLiteral("июль"),    QStringLiteral("август"),  QStringLiteral("сентябрь"),
-        QStringLiteral("октябрь"), QStringLiteral("ноябрь"),  QStringLiteral("декабрь")};
     static const QStringList monthsOf = {
         QStringLiteral("января"),  QStringLiteral("февраля"), QStringLiteral("марта"),
         QStringLiteral("апреля"),  QStringLiteral("мая"),     QStringLiteral("июня"),
         QStringLiteral("июля"),    QStringLiteral("августа"), QStringLiteral("сентября"),
         QStringLiteral("октября"), QStringLiteral("ноября"),  QStringLiteral("декабря")};
-    auto month = [](const QStringList &names, qint32 m) {
-        return m >= 1 && m <= 12 ? names[m - 1] : QString();
-    };
+    auto monthOf = [](qint32 m) { return m >= 1 && m <= 12 ? monthsOf[m - 1] : QString(); };
     const QString y = num(year);
     const QString yg = y + QStringLiteral("г.");
     const QString ygs = y + QStringLiteral("г. ");
-    if (wholeRegionSelection || periodKind == 0)
+    if (wholeRegionSelection || data::isAnnual(periodKind))
         return yg + title;
     switch (periodKind) {
-    case 1:
+    case data::PeriodKind::Month:
         if (from == to)
-            return ygs + month(months, to) + QStringLiteral(". ") + title;
+            return ygs + data::monthName(to) + QStringLiteral(". ") + title;
         if (from == 1 && to == 12)
             return ygs + title;
         if (from == 1 && to == 3)
@@ -710,9 +703,9 @@ QString ReportList::formatPeriodTitle(int year, int periodKind, qint32 from, qin
             return ygs + QStringLiteral("1-е полугодие. ") + title;
         if (from == 7 && to == 12)
             return ygs + QStringLiteral("2-е полугодие. ") + title;
-        return ygs + QStringLiteral("с ") + month(monthsOf, from) + QStringLiteral(" по ") +
-               month(months, to) + u'.' + title;
-    case 2:
+        return ygs + QStringLiteral("с ") + monthOf(from) + QStringLiteral(" по ") +
+               data::monthName(to) + u'.' + title;
+    case data::PeriodKind::Quarter:
         if (from == 1 && to == 4)
             return ygs + title;
         if (from == 1 && to == 2)
@@ -723,13 +716,16 @@ QString ReportList::formatPeriodTitle(int year, int periodKind, qint32 from, qin
             return ygs + num(from) + QStringLiteral(" квартал.") + title;
         return ygs + QStringLiteral("с ") + num(from) + QStringLiteral(" квартала по ") + num(to) +
                u'.' + title;
-    case 3:
+    case data::PeriodKind::HalfYear:
         if (from == 1 && to == 2)
             return ygs + title;
         return ygs + num(from) + QStringLiteral("-е полугодие.") + title;
-    default:
-        return title;
+    case data::PeriodKind::Year:
+    case data::PeriodKind::Week:
+    case data::PeriodKind::Date:
+        break;
     }
+    return title;
 }
 
 Result<SummaryRequest> ReportList::summaryRequest()

@@ -19,6 +19,7 @@
 // just a period.
 
 #include "data/Codes.h"
+#include "data/Period.h"
 #include "runtime/core/Error.h"
 
 #include <QList>
@@ -78,8 +79,8 @@ struct ReportListForm
     qint64 code = 0;     // LOCCODFORM
     QString designation; // FORCOD
     QString name;
-    QString periodName; // NAMETIP
-    int periodKind = 0; // FOR:TIP: 0 annual, 1 monthly, 2 quarterly, 3 half-yearly, 5 daily
+    QString periodName;                                   // NAMETIP
+    data::PeriodKind periodKind = data::PeriodKind::Year; // FOR:TIP
 };
 
 // What CheckMarksAndTitle gives: the title, the selection, or why nothing is started.
@@ -142,9 +143,9 @@ public:
     void readLatestPeriod();
     // The latest period stored for `form` in `year` as the list takes it (for a daily form the
     // latest day); where none can be read, 1, or for a daily form yesterday's day number.
-    static qint32 latestStoredPeriod(int year, qint64 form, int periodKind);
+    static qint32 latestStoredPeriod(int year, qint64 form, data::PeriodKind periodKind);
     // Whether the period fields are shown (not for annual forms).
-    bool periodsShown() const { return m_form.periodKind != 0; }
+    bool periodsShown() const { return !data::isAnnual(m_form.periodKind); }
 
     // --- filling
     // FillReportList: reads the form's data file of the year and names every entry. A data file
@@ -158,13 +159,16 @@ public:
     QList<QVariantList> lines() const;
     static QStringList fieldNames();
     // The list format: the period column headed "Дата" with a date picture for daily forms.
-    static QString listFormat(int periodKind);
+    static QString listFormat(data::PeriodKind periodKind);
     const QList<DistrictChoice> &districtChoices() const { return m_districts; }
     const QList<KindChoice> &kindChoices() const { return m_kinds; }
     // PROST_SWOD "без учета типа граф", and whether its box is shown.
     bool ignoreColumnKinds() const { return m_ignoreKinds; }
     void setIgnoreColumnKinds(bool ignore) { m_ignoreKinds = ignore; }
-    bool ignoreColumnKindsShown() const { return !m_ignoreKinds && m_form.periodKind != 0; }
+    bool ignoreColumnKindsShown() const
+    {
+        return !m_ignoreKinds && !data::isAnnual(m_form.periodKind);
+    }
 
     // --- filters and marks
     int districtFilter() const { return m_districtFilter; }
@@ -202,7 +206,7 @@ public:
     // --- the hand-over
     [[nodiscard]] MarksAndTitle checkMarksAndTitle();
     // The period prefix of the title (FormatPeriodTitle).
-    static QString formatPeriodTitle(int year, int periodKind, qint32 from, qint32 to,
+    static QString formatPeriodTitle(int year, data::PeriodKind periodKind, qint32 from, qint32 to,
                                      bool wholeRegionSelection, const QString &title);
     // Everything the summary is started with, or the message why it is not started.
     [[nodiscard]] runtime::Result<SummaryRequest> summaryRequest();

@@ -53,9 +53,9 @@ SubmittedReports::SubmittedReports(data::DataContext &context, int year)
     m_context.names().setYearFileNames(year, data::YearNameSet::SubmittingList);
 }
 
-Result<qint32> SubmittedReports::newestPeriod(qint64 form, int periodKind)
+Result<qint32> SubmittedReports::newestPeriod(qint64 form, data::PeriodKind periodKind)
 {
-    if (periodKind == 0)
+    if (data::isAnnual(periodKind))
         return 0;
     m_context.names().setOtchetFileName(m_year, int(form));
     const Result<qint32> period =
@@ -71,27 +71,24 @@ Result<qint32> SubmittedReports::newestPeriod(qint64 form, int periodKind)
     return *period == 0 ? 1 : *period;
 }
 
-QString SubmittedReports::periodText(int periodKind, qint32 period)
+QString SubmittedReports::periodText(data::PeriodKind periodKind, qint32 period)
 {
-    QString word;
     switch (periodKind) {
-    case 1:
-        word = QStringLiteral("месяц");
+    case data::PeriodKind::Month:
+    case data::PeriodKind::Quarter:
+    case data::PeriodKind::HalfYear:
+        return (QString::number(period) + data::kindWord(periodKind)).left(periodTextWidth);
+    case data::PeriodKind::Year:
+    case data::PeriodKind::Week:
+    case data::PeriodKind::Date:
         break;
-    case 2:
-        word = QStringLiteral("квартал");
-        break;
-    case 3:
-        word = QStringLiteral("полугодие");
-        break;
-    default:
-        return {};
     }
-    return (QString::number(period) + word).left(periodTextWidth);
+    return {};
 }
 
-Result<QList<SubmittedReportLine>> SubmittedReports::fill(qint64 form, int periodKind, qint32 from,
-                                                          qint32 to, runtime::Progress *progress)
+Result<QList<SubmittedReportLine>> SubmittedReports::fill(qint64 form, data::PeriodKind periodKind,
+                                                          qint32 from, qint32 to,
+                                                          runtime::Progress *progress)
 {
     QList<SubmittedReportLine> lines;
     m_context.names().setOtchetFileName(m_year, int(form));

@@ -13,6 +13,7 @@
 // "?codUch-", "?CodReg-" and "?vid" followed by the code. A data file that cannot be read is an
 // error (the context's error manager has reported it).
 
+#include "data/Period.h"
 #include "runtime/core/Error.h"
 #include "runtime/report/PageList.h"
 
@@ -35,15 +36,15 @@ namespace zemor::analysis {
 // One line of the list (QS).
 struct SubmittedReportLine
 {
-    qint32 institution = 0; // QS:CODUCH
-    QString regionName;     // QS:NAMEREG, at most 25 characters
-    QString kindName;       // QS:NAMEUCH, at most 15
-    QString name;           // QS:NAZV, at most 100
-    qint32 period = 0;      // QS:MES
-    QString periodText;     // QS:NAMEMES, at most 8
-    int district = 0;       // QS:CODREG
-    int kind = 0;           // QS:VID
-    int periodKind = 0;     // QS:TIP
+    qint32 institution = 0;                               // QS:CODUCH
+    QString regionName;                                   // QS:NAMEREG, at most 25 characters
+    QString kindName;                                     // QS:NAMEUCH, at most 15
+    QString name;                                         // QS:NAZV, at most 100
+    qint32 period = 0;                                    // QS:MES
+    QString periodText;                                   // QS:NAMEMES, at most 8
+    int district = 0;                                     // QS:CODREG
+    int kind = 0;                                         // QS:VID
+    data::PeriodKind periodKind = data::PeriodKind::Year; // QS:TIP
 };
 
 // What the printed list holds, band by band.
@@ -77,16 +78,16 @@ public:
 
     int year() const { return m_year; }
     // The newest period of a form's data file (its last record in period order); 1 when that is
-    // 0 or the file has no records. An annual form (`periodKind` 0) answers 0 without reading.
-    [[nodiscard]] runtime::Result<qint32> newestPeriod(qint64 form, int periodKind);
+    // 0 or the file has no records. An annual form answers 0 without reading.
+    [[nodiscard]] runtime::Result<qint32> newestPeriod(qint64 form, data::PeriodKind periodKind);
     // FillSubmittedList: the lines of periods `from`..`to`, sorted by district, kind,
     // institution, period. `periodKind` is the window's, for the period texts.
     [[nodiscard]] runtime::Result<QList<SubmittedReportLine>>
-    fill(qint64 form, int periodKind, qint32 from, qint32 to,
+    fill(qint64 form, data::PeriodKind periodKind, qint32 from, qint32 to,
          runtime::Progress *progress = nullptr);
 
     // The period text of a line by the window's period kind.
-    static QString periodText(int periodKind, qint32 period);
+    static QString periodText(data::PeriodKind periodKind, qint32 period);
     // After report entry: a district of 0 means the report was deleted and its line goes.
     static void afterEntry(QList<SubmittedReportLine> &lines, int index, int districtAfter);
 

@@ -92,7 +92,7 @@ Result<SummaryFileWritten> SummaryOutput::writeSummaryFile(const Summary &summar
         r.setCodReg(std::uint8_t(target.district));
         r.setCodUch(summaryInstitution(target));
         r.setMes(period);
-        r.setTip(0);
+        r.setTip(data::PeriodKind::Year);
         r.setUnicodStr(qint16(row.rowId));
         for (int c = 1; s && c <= summaryValueCount; ++c)
             s = r.setData(c, row.value(c));

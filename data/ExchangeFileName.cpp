@@ -24,7 +24,7 @@ ExchangeFileName::ExchangeFileName(UserType userType, int ownCode, int year)
 {
 }
 
-void ExchangeFileName::addForm(int formCode, int periodicity, qint32 period)
+void ExchangeFileName::addForm(int formCode, PeriodKind periodicity, qint32 period)
 {
     const QString part = periodPart(periodicity, m_year, period);
     if (part.isEmpty())
@@ -55,12 +55,9 @@ QString ExchangeFileName::prefix(UserType userType, int ownCode)
     return u"v"_s;
 }
 
-QString ExchangeFileName::periodPart(int periodicity, int year, qint32 period)
+QString ExchangeFileName::periodPart(PeriodKind periodicity, int year, qint32 period)
 {
-    const std::optional<PeriodKind> kind = periodKindFromByte(periodicity);
-    if (!kind)
-        return {};
-    switch (*kind) {
+    switch (periodicity) {
     case PeriodKind::Year:
         return u"_"_s + QString::number(year).rightJustified(4, u'0');
     case PeriodKind::Month:

@@ -16,6 +16,7 @@
 // of their arguments; nothing here touches the disk.
 
 #include "data/Codes.h"
+#include "data/Period.h"
 
 #include <QString>
 #include <QStringView>
@@ -31,9 +32,9 @@ public:
     // code for a district installation) in reporting year `year`.
     ExchangeFileName(UserType userType, int ownCode, int year);
 
-    // A form that contributed at least one row: its code, its periodicity (the FOR:TIP byte)
-    // and its period number.
-    void addForm(int formCode, int periodicity, qint32 period);
+    // A form that contributed at least one row: its code, its periodicity (FOR:TIP) and its
+    // period number.
+    void addForm(int formCode, PeriodKind periodicity, qint32 period);
     // Whether any form part has been added (an export without one is not copied anywhere).
     bool hasForms() const { return m_hasForms; }
     // The name without, and with, the extension ".dat".
@@ -43,7 +44,7 @@ public:
     // "u284", "r5", "v".
     static QString prefix(UserType userType, int ownCode);
     // "_2011", "m3", "k2", "p1"; blank for any other periodicity.
-    static QString periodPart(int periodicity, int year, qint32 period);
+    static QString periodPart(PeriodKind periodicity, int year, qint32 period);
     // "ssw284F111.dat".
     static QString summaryFileName(int ownCode, int formCode);
     // Whether a file (a bare name or a path with "/" or "\") is a summary file: "ssw" in its own
@@ -65,7 +66,7 @@ public:
 private:
     QString m_base;
     int m_year;
-    std::optional<int> m_lastPeriodicity; // of the form part written last
+    std::optional<PeriodKind> m_lastPeriodicity; // of the form part written last
     bool m_hasForms = false;
 };
 

@@ -37,6 +37,8 @@
 //
 // Period model (Period.h)
 //   FOR:TIP, OTC:TIP values    PeriodKind (Year 0, Month 1, Quarter 2, HalfYear 3, Week 4, Date 5)
+//   the stored byte            periodKindFromByte(), periodKindByte(), isNamedKind()
+//   annual, periods of a year  isAnnual(), periodsInYear()
 //   kind word                  kindWord(), paddedKindWord()
 //   text in the form list      periodicityText()
 //   month names                monthName()
@@ -59,7 +61,7 @@
 //   FOR:UNICOD                 unicod() / setUnicod()
 //   FOR:NAME                   name() / setName()
 //   FOR:COD                    cod() / setCod()
-//   FOR:TIP                    tip() / setTip()
+//   FOR:TIP                    tip() / setTip() (PeriodKind)
 //   FOR:BLOK                   blok() / setBlok()
 //   FOR:S                      s() / setS()
 //   FOR:VKL                    vkl() / setVkl()
@@ -109,7 +111,7 @@
 //   OTC:CODUCH                 codUch() / setCodUch()
 //   OTC:CODTAB                 codTab() / setCodTab()
 //   OTC:MES                    mes() / setMes()
-//   OTC:TIP                    tip() / setTip()
+//   OTC:TIP                    tip() / setTip() (PeriodKind)
 //   OTC:UNICODSTR              unicodStr() / setUnicodStr()
 //   OTC:DATA1 .. OTC:DATA35    data(n) / setData(n, v)
 //   OTC:KEYCODREG              OtchetRecord::KeyCodReg

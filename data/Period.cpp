@@ -10,13 +10,6 @@ using namespace Qt::StringLiterals;
 
 namespace zemor::data {
 
-std::optional<PeriodKind> periodKindFromByte(int value)
-{
-    if (value < 0 || value > static_cast<int>(PeriodKind::Date))
-        return std::nullopt;
-    return static_cast<PeriodKind>(value);
-}
-
 QString kindWord(PeriodKind kind)
 {
     switch (kind) {

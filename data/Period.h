@@ -7,8 +7,8 @@
 // a date number for daily forms.
 //
 // Everything here is a pure function of its arguments. A kind byte outside 0..5 (a damaged or
-// foreign catalogue record) has no word and no list text, and its numbers are accepted like
-// those of weeks; nothing here fails.
+// foreign catalogue record) is carried as it is, has no word and no list text, and its numbers
+// are accepted like those of weeks; nothing here fails.
 
 #include <QString>
 
@@ -30,8 +30,25 @@ enum class PeriodKind : std::uint8_t {
 inline constexpr int kindWordWidth = 10;    // the kind word is held in STRING(10)
 inline constexpr int periodLabelWidth = 20; // the period label in STRING(20)
 
-// The kind of a stored periodicity byte (FOR:TIP, OTC:TIP); nullopt outside 0..5.
-std::optional<PeriodKind> periodKindFromByte(int value);
+// The kind a stored periodicity byte holds (FOR:TIP, OTC:TIP, an exchange row's TIP): the one
+// conversion between the stored byte and the kind, used by the record accessors. The byte is
+// carried as it stands, so that a record written from the kind stores the same byte again: one
+// outside 0..5 (a damaged or foreign record) is no named kind; it has no word and no list text,
+// every switch over the kinds passes it by, and its numbers are accepted like those of weeks.
+constexpr PeriodKind periodKindFromByte(std::uint8_t byte)
+{
+    return static_cast<PeriodKind>(byte);
+}
+// The byte a record stores for the kind: the inverse of periodKindFromByte.
+constexpr std::uint8_t periodKindByte(PeriodKind kind)
+{
+    return static_cast<std::uint8_t>(kind);
+}
+// Whether the kind is one of the six named above (its byte within 0..5).
+constexpr bool isNamedKind(PeriodKind kind)
+{
+    return periodKindByte(kind) <= periodKindByte(PeriodKind::Date);
+}
 
 // "год", "месяц", "квартал", "полугодие", "неделя", "дата"; blank for an unknown kind.
 QString kindWord(PeriodKind kind);

@@ -133,7 +133,7 @@ Result<RunOutcome> ControlRun::run(const RunRequest &request, runtime::Progress 
 
         // A daily form of an interactive run: every day of the months that has a report, each
         // day's report checked on its own, its failures naming the day.
-        const bool byDay = !request.called && form.periodKind == int(data::PeriodKind::Date);
+        const bool byDay = !request.called && form.periodKind == data::PeriodKind::Date;
         auto [from, to] =
             byDay ? data::daysOfMonths(request.year, request.periodFrom, request.periodTo)
                   : std::pair(request.called ? form.period : request.periodFrom,

@@ -16,11 +16,19 @@ std::optional<qint32> EntryChoices::institutionOfDistrict(int district)
     return 0;
 }
 
-QString EntryChoices::givenReportKindWord(int periodKind)
+QString EntryChoices::givenReportKindWord(data::PeriodKind periodKind)
 {
-    if (periodKind < 0 || periodKind > 3)
-        return QString();
-    return data::kindWord(data::PeriodKind(periodKind));
+    switch (periodKind) {
+    case data::PeriodKind::Year:
+    case data::PeriodKind::Month:
+    case data::PeriodKind::Quarter:
+    case data::PeriodKind::HalfYear:
+        return data::kindWord(periodKind);
+    case data::PeriodKind::Week:
+    case data::PeriodKind::Date:
+        break;
+    }
+    return QString();
 }
 
 QString EntryChoices::titleWithDistrict(int district, const QString &districtName,

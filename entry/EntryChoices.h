@@ -5,6 +5,8 @@
 // report opened by its caller and the title of the entry window. Plain functions of their
 // arguments.
 
+#include "data/Period.h"
+
 #include <QString>
 
 #include <optional>
@@ -19,9 +21,9 @@ public:
     // picked from its list), 0 for any other district (nothing to open).
     static std::optional<qint32> institutionOfDistrict(int district);
 
-    // The period word of a report opened by its caller: kinds 0 to 3 have theirs, weeks and
-    // dates none.
-    static QString givenReportKindWord(int periodKind);
+    // The period word of a report opened by its caller: the year, months, quarters and
+    // half-years have theirs, weeks, dates and unknown kinds none.
+    static QString givenReportKindWord(data::PeriodKind periodKind);
 
     // The entry window's title: the district name, then " р-н, " for a rural district (code
     // below 100) or ", " for a city, then the institution's title.

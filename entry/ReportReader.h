@@ -24,6 +24,7 @@
 //   read and write the same file. It stops at the first failure, or when `take` fails (its error is
 //   returned), or when the progress asks to stop (Cancelled); the reports already given stay given.
 
+#include "data/Period.h"
 #include "entry/ReportRows.h"
 #include "runtime/core/Error.h"
 
@@ -44,11 +45,11 @@ namespace zemor::entry {
 // One report as stored, with what its first record says of it.
 struct StoredReport
 {
-    qint32 period = 0;      // OTC:MES
-    qint32 institution = 0; // OTC:CODUCH
-    int district = 0;       // OTC:CODREG of its first record
-    int periodKind = 0;     // OTC:TIP of its first record
-    ReportRows rows;        // in row-id order; never empty
+    qint32 period = 0;                                    // OTC:MES
+    qint32 institution = 0;                               // OTC:CODUCH
+    int district = 0;                                     // OTC:CODREG of its first record
+    data::PeriodKind periodKind = data::PeriodKind::Year; // OTC:TIP of its first record
+    ReportRows rows;                                      // in row-id order; never empty
 };
 
 // Which reports of a form: periods `periodFrom` to `periodTo` (both included) of the year's

@@ -158,7 +158,7 @@ Status fillNew(OtchetRecord &r, const ReportIdentity &id, qint64 table, int rowI
     if (Status s = r.setCodTab(table); !s)
         return s;
     r.setMes(id.period);
-    r.setTip(std::uint8_t(id.periodKind));
+    r.setTip(id.periodKind);
     r.setUnicodStr(qint16(rowId));
     for (int n = 1; n <= valueCount; ++n) {
         if (!values[size_t(n - 1)].isZero()) {

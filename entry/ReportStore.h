@@ -17,6 +17,7 @@
 // when a save would leave it without any record: an empty report never vanishes by being saved
 // again without data.
 
+#include "data/Period.h"
 #include "entry/EntryRow.h"
 #include "entry/ReportRows.h"
 #include "runtime/core/Error.h"
@@ -36,10 +37,10 @@ struct ReportIdentity
 {
     int year = 0;
     qint64 form = 0;
-    qint32 institution = 0; // OTC:CODUCH
-    int district = 0;       // OTC:CODREG of new records
-    int periodKind = 0;     // OTC:TIP of new records
-    qint32 period = 0;      // OTC:MES
+    qint32 institution = 0;                               // OTC:CODUCH
+    int district = 0;                                     // OTC:CODREG of new records
+    data::PeriodKind periodKind = data::PeriodKind::Year; // OTC:TIP of new records
+    qint32 period = 0;                                    // OTC:MES
 };
 
 class ReportStore

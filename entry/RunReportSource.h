@@ -12,6 +12,7 @@
 // all gives an empty report, not an error; a file that cannot be read is an error, which the
 // caller's data context has reported. A cancelled progress stops the read with Cancelled.
 
+#include "data/Period.h"
 #include "entry/ReportRows.h"
 #include "runtime/core/Error.h"
 
@@ -35,12 +36,12 @@ namespace zemor::entry {
 // interactive run checks a daily form day by day.
 struct RunForm
 {
-    qint64 code = 0;     // QF:COD
-    QString name;        // QF:NAME
-    qint32 period = 0;   // QF:MES
-    QString path;        // QF:PATH
-    QString periodLabel; // blank: the number
-    int periodKind = 0;  // FOR:TIP
+    qint64 code = 0;                                      // QF:COD
+    QString name;                                         // QF:NAME
+    qint32 period = 0;                                    // QF:MES
+    QString path;                                         // QF:PATH
+    QString periodLabel;                                  // blank: the number
+    data::PeriodKind periodKind = data::PeriodKind::Year; // FOR:TIP
 };
 
 // Whose report: one institution, one district as a whole, or the whole region.

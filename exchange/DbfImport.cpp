@@ -81,12 +81,12 @@ Opened openEither(DbaseReader &reader, const QString &path)
 // A form of the current file (`QF`).
 struct DbfImport::Form
 {
-    qint64 code = 0;          // QF:CODFORM
-    int year = 0;             // QF:YEAR
-    int period = 0;           // QF:MES
-    QString name;             // QF:S
-    int periodicity = 0;      // QF:TIP
-    bool periodError = false; // QF:ERR_PMES
+    qint64 code = 0;                                       // QF:CODFORM
+    int year = 0;                                          // QF:YEAR
+    int period = 0;                                        // QF:MES
+    QString name;                                          // QF:S
+    data::PeriodKind periodicity = data::PeriodKind::Year; // QF:TIP
+    bool periodError = false;                              // QF:ERR_PMES
 };
 
 QList<DbaseField> DbfImport::rowsLayout()
@@ -119,20 +119,20 @@ std::pair<int, int> DbfImport::monthAndYear(const QString &fileName)
     return {digits.first(2).toInt(), digits.last(4).toInt()};
 }
 
-bool DbfImport::periodFits(int periodicity, int period)
+bool DbfImport::periodFits(data::PeriodKind periodicity, int period)
 {
     switch (periodicity) {
-    case 0:
+    case data::PeriodKind::Year:
         return period == 0;
-    case 1:
-        return period >= 1 && period <= 12;
-    case 2:
-        return period >= 1 && period <= 4;
-    case 3:
-        return period >= 1 && period <= 2;
-    default:
-        return period != 0;
+    case data::PeriodKind::Month:
+    case data::PeriodKind::Quarter:
+    case data::PeriodKind::HalfYear:
+        return period >= 1 && period <= data::periodsInYear(periodicity);
+    case data::PeriodKind::Week:
+    case data::PeriodKind::Date:
+        break;
     }
+    return period != 0;
 }
 
 QString DbfImport::duplicateText(qint64 form, int year, int period, const QString &rowText)
@@ -249,7 +249,7 @@ void DbfImport::loadFile(const DbfFile &file, const DbfPeriodChoice &choice, Dbf
     // The forms of the file's target year: the year the rows go into is the year whose
     // catalogue names their forms and rows.
     m_context.names().setYearFileNames(year, data::YearNameSet::DbaseImport);
-    QHash<qint64, std::pair<QString, int>> catalogue;
+    QHash<qint64, std::pair<QString, data::PeriodKind>> catalogue;
     // A year without its catalogue is said here, in the load's words; opening the missing file
     // would report it as a failure of the file, or create an empty catalogue.
     const auto formaPath =
@@ -352,7 +352,7 @@ void DbfImport::loadRows(const DbfFile &file, DbaseReader &reader, const Form &f
         r.setCodReg(std::uint8_t(m_target.district));
         r.setCodUch(m_target.institution);
         r.setMes(form.period);
-        r.setTip(std::uint8_t(form.periodicity));
+        r.setTip(form.periodicity);
         r.setUnicodStr(qint16(taken.id));
         if (const runtime::Status s = r.setCodTab(row->table); !s) {
             failed(s.error().message);

@@ -25,6 +25,7 @@
 // institution where its district's summary is, is asked about first (SummaryOverlap): "НЕТ"
 // leaves that form of the file unwritten.
 
+#include "data/Period.h"
 #include "runtime/core/Error.h"
 #include "runtime/store/DbaseReader.h"
 
@@ -105,7 +106,7 @@ public:
     // and the two before them, all digits; {0, 0} otherwise.
     static std::pair<int, int> monthAndYear(const QString &fileName);
     // Whether `period` suits a form of `periodicity` (FOR:TIP).
-    static bool periodFits(int periodicity, int period);
+    static bool periodFits(data::PeriodKind periodicity, int period);
 
     // `ScanDbfFiles` over the folder on disk `dir`.
     [[nodiscard]] static runtime::Result<QList<DbfFile>> scan(const QString &dir);

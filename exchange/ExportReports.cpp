@@ -51,15 +51,22 @@ ExportScope ExportScope::of(const shell::AppState &state)
 
 QString ExportForm::kindText() const
 {
-    if (periodicity == daily)
-        return data::kindWord(data::PeriodKind::Date);
-    static const char *const kinds[] = {"год", "месяц", "квартал", "полугодие"};
-    return periodicity >= 0 && periodicity <= 3 ? QString::fromUtf8(kinds[periodicity]) : QString();
+    switch (periodicity) {
+    case data::PeriodKind::Year:
+    case data::PeriodKind::Month:
+    case data::PeriodKind::Quarter:
+    case data::PeriodKind::HalfYear:
+    case data::PeriodKind::Date:
+        return data::kindWord(periodicity);
+    case data::PeriodKind::Week:
+        break;
+    }
+    return {};
 }
 
 std::pair<qint32, qint32> ExportForm::storedPeriods(int year) const
 {
-    if (periodicity != daily)
+    if (periodicity != data::PeriodKind::Date)
         return {period, period};
     const QDate first(year, int(period), 1);
     if (!first.isValid())
@@ -67,25 +74,27 @@ std::pair<qint32, qint32> ExportForm::storedPeriods(int year) const
     return {qint32(first.toJulianDay()), qint32(first.addMonths(1).toJulianDay() - 1)};
 }
 
-QString ExportReports::periodName(int periodicity, qint32 period, int year)
+QString ExportReports::periodName(data::PeriodKind periodicity, qint32 period, int year)
 {
     static const char *const months[] = {"Январь",   "Февраль", "Март",   "Апрель",
                                          "Май",      "Июнь",    "Июль",   "Август",
                                          "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
     switch (periodicity) {
-    case 0:
+    case data::PeriodKind::Year:
         return QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'));
-    case 1:
+    case data::PeriodKind::Month:
         return period >= 1 && period <= 12 ? QString::fromUtf8(months[period - 1]) : QString();
-    case 2:
+    case data::PeriodKind::Quarter:
         return period >= 1 && period <= 4 ? QString::number(period) + QStringLiteral("квартал")
                                           : QString();
-    case 3:
+    case data::PeriodKind::HalfYear:
         return period >= 1 && period <= 2 ? QString::number(period) + QStringLiteral("полугодие")
                                           : QString();
-    default:
-        return {};
+    case data::PeriodKind::Week:
+    case data::PeriodKind::Date:
+        break;
     }
+    return {};
 }
 
 QString ExportReports::recipient(qint64 district, const QString &mail, const QString &mailTar,
@@ -129,28 +138,29 @@ Result<QList<ExportForm>> ExportReports::forms(int year, const ExportPeriods &pe
         f.code = r.unicod();
         f.name = r.name().left(200);
         f.periodicity = r.tip();
+        // Weeks and unknown kinds have no period of their own to export them for.
+        if (!data::isNamedKind(f.periodicity))
+            return true;
         switch (f.periodicity) {
-        case 0:
+        case data::PeriodKind::Year:
             if (!periods.annual)
                 return true;
             f.period = 0;
             break;
-        case 1:
+        case data::PeriodKind::Month:
+        case data::PeriodKind::Date:
             f.period = periods.month;
             break;
-        case 2:
+        case data::PeriodKind::Quarter:
             f.period = periods.quarter;
             break;
-        case 3:
+        case data::PeriodKind::HalfYear:
             f.period = periods.halfYear;
             break;
-        case ExportForm::daily:
-            f.period = periods.month;
-            break;
-        default:
-            return true; // no period of its own to export it for
+        case data::PeriodKind::Week:
+            return true;
         }
-        if (f.periodicity != 0 && f.period == 0)
+        if (!data::isAnnual(f.periodicity) && f.period == 0)
             return true;
         out.append(f);
         return true;
@@ -205,7 +215,7 @@ Result<entry::RunRequest> ExportReports::controlRequest(const ExportRequest &req
     for (const ExportForm &f : request.forms) {
         if (!f.marked)
             continue;
-        if (f.periodicity != ExportForm::daily) {
+        if (f.periodicity != data::PeriodKind::Date) {
             run.forms.append(entry::RunForm{f.code, f.name, f.period, {}, {}});
             continue;
         }
@@ -220,11 +230,12 @@ Result<entry::RunRequest> ExportReports::controlRequest(const ExportRequest &req
         if (!s)
             return std::unexpected(s.error());
         if (days.empty()) {
-            run.forms.append(entry::RunForm{f.code,
-                                            f.name,
-                                            f.storedPeriods(request.year).first,
-                                            {},
-                                            periodName(1, f.period, request.year)});
+            run.forms.append(
+                entry::RunForm{f.code,
+                               f.name,
+                               f.storedPeriods(request.year).first,
+                               {},
+                               periodName(data::PeriodKind::Month, f.period, request.year)});
             continue;
         }
         for (const qint32 day : days)
@@ -322,7 +333,8 @@ Result<ExportResult> ExportReports::write(const ExportRequest &request, runtime:
         }
         // A daily form's days are those of its month: it is named and listed as for the month,
         // so that two months' files never take one name.
-        const int namedAs = form.periodicity == ExportForm::daily ? 1 : form.periodicity;
+        const data::PeriodKind namedAs =
+            form.periodicity == data::PeriodKind::Date ? data::PeriodKind::Month : form.periodicity;
         if (rows > 0)
             name.addForm(int(form.code), namedAs, form.period);
         out.lines.append(ExportLine{form.code, form.name.left(100),

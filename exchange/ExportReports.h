@@ -11,6 +11,7 @@
 // institution installation whose own code is 0 writes nothing.
 
 #include "data/Codes.h"
+#include "data/Period.h"
 #include "entry/ControlRun.h"
 #include "runtime/core/Error.h"
 
@@ -66,14 +67,13 @@ struct ExportPeriods
 // month, and it sends the reports whose day lies in that month of the year.
 struct ExportForm
 {
-    qint64 code = 0;          // QS:UNICODFOR
-    QString name;             // QS:NAMEFOR
-    int periodicity = 0;      // QS:TIP
-    qint32 period = 0;        // QS:MES
-    bool marked = false;      // QS:MARK
-    QString kindText() const; // QS:TIPS
+    qint64 code = 0;                                       // QS:UNICODFOR
+    QString name;                                          // QS:NAMEFOR
+    data::PeriodKind periodicity = data::PeriodKind::Year; // QS:TIP
+    qint32 period = 0;                                     // QS:MES
+    bool marked = false;                                   // QS:MARK
+    QString kindText() const;                              // QS:TIPS
 
-    static constexpr int daily = 5;
     // The stored period numbers the form sends in `year`: its period, or for a daily form the
     // day numbers of its month.
     std::pair<qint32, qint32> storedPeriods(int year) const;
@@ -86,7 +86,7 @@ struct ExportLine
     QString name;
     QString periodText;
     qint64 rows = 0; // QS1:LOCZAP
-    int periodicity = 0;
+    data::PeriodKind periodicity = data::PeriodKind::Year;
 };
 
 struct ExportRequest
@@ -139,7 +139,7 @@ public:
     // working directory; exactly one separator before the name.
     [[nodiscard]] static runtime::Result<QString> target(const QString &path, const QString &name);
     // `SetExportPeriodName`.
-    static QString periodName(int periodicity, qint32 period, int year);
+    static QString periodName(data::PeriodKind periodicity, qint32 period, int year);
     // The recipient of the result text: by the installation's district, NameProg's address.
     static QString recipient(qint64 district, const QString &mail, const QString &mailTar,
                              const QString &mailSar);

@@ -383,7 +383,7 @@ bool Form62CsvImport::store(const QString &name, const QList<QByteArray> &record
             added += r.added;
             duplicates += r.duplicates;
         };
-        const entry::ReportIdentity id{m_year, form, inst, 0, 0, 0};
+        const entry::ReportIdentity id{m_year, form, inst, 0, data::PeriodKind::Year, 0};
         if (const auto queued =
                 batch.add(id, rowsOf.value(inst), entry::BatchMode::Complete, {}, told);
             !queued) {

@@ -480,7 +480,8 @@ XmlLoadOutcome Form62XmlImport::load(const XmlScan &scan, const XmlInstitution &
 
     // `ConfirmReplaceOldReport` under the report's marker, then the old report deleted and the
     // new one written at once.
-    const entry::ReportIdentity id{m_year, form62, institution.code, institution.district, 0, 0};
+    const entry::ReportIdentity id{
+        m_year, form62, institution.code, institution.district, data::PeriodKind::Year, 0};
     const auto raw = entry::ReportStore(m_context, id).records(records);
     if (!raw) {
         out.state = State::Failed;

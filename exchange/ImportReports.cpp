@@ -124,7 +124,8 @@ QString MoveOutcome::message() const
     return QStringLiteral("Не перемещены в папку impfile:|") + failed.join(QStringLiteral("|"));
 }
 
-QString ImportReports::replaceQuestion(qint32 institution, qint64 form, qint32 period, int kind)
+QString ImportReports::replaceQuestion(qint32 institution, qint64 form, qint32 period,
+                                       data::PeriodKind kind)
 {
     return QStringLiteral("ОТЧЕТ ЛПУ %1 по форме %2 за %3 существует. |УДАЛИТЬ старый ОТЧЕТ ?")
         .arg(institution)
@@ -211,10 +212,9 @@ QString ImportReports::reasonOf(const runtime::Error &error)
     return reason;
 }
 
-QString ImportReports::periodText(int kind, qint32 period)
+QString ImportReports::periodText(data::PeriodKind kind, qint32 period)
 {
-    const auto k = data::periodKindFromByte(kind);
-    return data::periodNumberText(k.value_or(data::PeriodKind::Month), period);
+    return data::periodNumberText(kind, period);
 }
 
 QStringList ImportReports::pathChoices(const QString &s1, const QString &s2)
@@ -282,14 +282,8 @@ Result<ImportScan> ImportReports::scan(const QString &dir, bool summaryMode)
             lastEntry = key;
             if (!seen.insert(key).second)
                 continue;
-            out.entries.append(ImportEntry{r.mes(),
-                                           r.codForm(),
-                                           {},
-                                           ImportEntry::NotMarked,
-                                           r.codUch(),
-                                           path,
-                                           {},
-                                           int(r.tip())});
+            out.entries.append(ImportEntry{
+                r.mes(), r.codForm(), {}, ImportEntry::NotMarked, r.codUch(), path, {}, r.tip()});
         }
     }
     for (qsizetype i = 0; i < files.size(); ++i) {
@@ -551,7 +545,7 @@ bool ImportReports::load(Session &session, QList<ImportEntry> &entries,
                 break;
             }
         };
-        const entry::ReportIdentity id{m_year, e.form, code, 0, 0, e.period};
+        const entry::ReportIdentity id{m_year, e.form, code, 0, data::PeriodKind::Year, e.period};
         if (Status queued =
                 session.batch.add(id, found->second, entry::BatchMode::Replace, decide, told);
             !queued) {

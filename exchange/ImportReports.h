@@ -58,14 +58,15 @@ namespace zemor::exchange {
 struct ImportEntry
 {
     enum Mark { NotMarked = 0, Marked = 1, Loaded = 2 };
-    qint32 period = 0;       // QS:MES
-    qint64 form = 0;         // QS:UNICODFOR
-    QString formName;        // QS:NAMEFOR
-    int mark = NotMarked;    // QS:MARK
-    qint32 institution = 0;  // QS:CODUCH
-    QString path;            // QS:PATH, the file on disk
-    QString institutionText; // QS:NAMEUCH (summary files)
-    int kind = 0;            // OTC:TIP of its first row: a daily report's period is a date
+    qint32 period = 0;                              // QS:MES
+    qint64 form = 0;                                // QS:UNICODFOR
+    QString formName;                               // QS:NAMEFOR
+    int mark = NotMarked;                           // QS:MARK
+    qint32 institution = 0;                         // QS:CODUCH
+    QString path;                                   // QS:PATH, the file on disk
+    QString institutionText;                        // QS:NAMEUCH (summary files)
+    data::PeriodKind kind = data::PeriodKind::Year; // OTC:TIP of its first row: a daily
+                                                    // report's period is a date
 };
 
 // An institution found in the files (`QU`).
@@ -112,8 +113,8 @@ struct ImportLine
     QString formName;
     qint32 institution = 0;
     QString institutionName;
-    QString count; // rows loaded, or why none were
-    int kind = 0;  // the period's kind (ImportEntry::kind)
+    QString count;                                  // rows loaded, or why none were
+    data::PeriodKind kind = data::PeriodKind::Year; // the period's kind (ImportEntry::kind)
 };
 
 struct ImportOutcome
@@ -217,7 +218,7 @@ public:
     }
     // Names the report's period as the lists do: a daily report's by its date.
     static QString replaceQuestion(qint32 institution, qint64 form, qint32 period,
-                                   int kind = int(data::PeriodKind::Month));
+                                   data::PeriodKind kind = data::PeriodKind::Month);
     static QString keepOldText() { return QStringLiteral("УДАЛИТЕ СТАРЫЙ ОТЧЕТ "); }
     static QString inUseText() { return QStringLiteral("занят"); }
     static QString noInstitutionText() { return QStringLiteral("Вы не выбрали ЛПУ"); }
@@ -225,7 +226,7 @@ public:
     static QString cancelledText(const ImportOutcome &outcome);
     static QString emptyText() { return QStringLiteral(" пустой"); }
     // A period as the lists show it: a daily report's as its date, any other as its number.
-    static QString periodText(int kind, qint32 period);
+    static QString periodText(data::PeriodKind kind, qint32 period);
     // Why a file was refused, without the file's name that `error` may carry: the lists put
     // the name before it once.
     static QString reasonOf(const runtime::Error &error);

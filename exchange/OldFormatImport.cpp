@@ -299,7 +299,8 @@ ImportOutcome OldFormatImport::load(const QList<OldFile> &files,
                     break;
                 }
             };
-            const entry::ReportIdentity id{m_year, f.form, u.code, 0, 0, f.period};
+            const entry::ReportIdentity id{m_year,  f.form, u.code, 0, data::PeriodKind::Year,
+                                           f.period};
             if (const runtime::Status queued =
                     batch.add(id, rows, entry::BatchMode::Complete, decide, told);
                 !queued)

@@ -37,13 +37,13 @@ std::optional<std::pair<int, bool>> sideOf(qint32 institution, int recordDistric
 
 } // namespace
 
-QString SummaryOverlap::periodText(int kind, qint32 period, int year)
+QString SummaryOverlap::periodText(data::PeriodKind kind, qint32 period, int year)
 {
-    if (kind == int(data::PeriodKind::Date))
-        return data::periodNumberText(data::PeriodKind::Date, period);
-    if (kind == int(data::PeriodKind::Year) && period == 0)
+    if (kind == data::PeriodKind::Date)
+        return data::periodNumberText(kind, period);
+    if (data::isAnnual(kind) && period == 0)
         return QStringLiteral("%1г.").arg(year);
-    QString name = kind == int(data::PeriodKind::Year)
+    QString name = data::isAnnual(kind)
                        ? QString() // a period number under the annual kind: the number
                        : ExportReports::periodName(kind, period, year);
     if (name.isEmpty())
@@ -148,7 +148,7 @@ Result<QString> SummaryOverlap::question(qint64 form, qint32 period, const QByte
     if (!names)
         return std::unexpected(names.error());
     const QString districtName = names->district(district);
-    const QString when = periodText(int(r.tip()), period, m_year);
+    const QString when = periodText(r.tip(), period, m_year);
     return summary ? summaryQuestion(district, districtName, form, when)
                    : institutionQuestion(institution, district, districtName, form, when);
 }

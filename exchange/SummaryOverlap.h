@@ -12,6 +12,7 @@
 // the form's data file of the year in one read transaction each, once per form, period, district
 // and side in a run: what another program stores meanwhile is seen by the next run.
 
+#include "data/Period.h"
 #include "runtime/core/Error.h"
 
 #include <QByteArray>
@@ -59,7 +60,7 @@ public:
     static QString declinedText() { return QStringLiteral("район дважды, не загружен"); }
     // A period as the questions name it: "Март 2025г.", "1квартал 2025г.", "2025г.", a day as
     // its date.
-    static QString periodText(int kind, qint32 period, int year);
+    static QString periodText(data::PeriodKind kind, qint32 period, int year);
 
 private:
     // Whether the file holds a record of `period` that is the other kind of report of `district`.

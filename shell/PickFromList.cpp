@@ -127,8 +127,7 @@ Result<QList<PickEntry>> PickFromList::formEntries()
         entry.formCode = form.cod();
         entry.name = form.name().left(nameWidth);
         entry.tip = form.tip();
-        if (const auto kind = data::periodKindFromByte(form.tip()))
-            entry.nameTip = data::periodicityText(*kind);
+        entry.nameTip = data::periodicityText(entry.tip);
         list.append(entry);
     });
     if (!scanned)
@@ -157,11 +156,9 @@ void PickFromList::mergeDeadlines(QList<PickEntry> &entries, const QList<QByteAr
         for (PickEntry &entry : entries) {
             if (entry.code != code)
                 continue;
-            QString periodicity;
-            if (const auto kind = data::periodKindFromByte(entry.tip))
-                periodicity = data::periodicityText(*kind);
             entry.nameTip = runtime::text::clipped(
-                (periodicity.trimmed() + QLatin1Char(' ') + deadline).left(nameTipWidth));
+                (data::periodicityText(entry.tip).trimmed() + QLatin1Char(' ') + deadline)
+                    .left(nameTipWidth));
         }
     }
 }

@@ -12,6 +12,7 @@
 // or read is reported by the context's error manager and ends the pick without touching the
 // results.
 
+#include "data/Period.h"
 #include "runtime/core/Error.h"
 
 #include <QByteArray>
@@ -38,7 +39,7 @@ struct PickEntry
     QString formCode; // QS:FORCOD, forms only
     QString name;     // QS:NAME
     QString nameTip;  // QS:NAMETIP: periodicity text and deadline, forms only
-    quint8 tip = 0;   // QS:TIP, forms only
+    data::PeriodKind tip = data::PeriodKind::Year; // QS:TIP, forms only
 };
 
 // Asks the user for one line of a list that is not empty; nullopt when the list was closed
@@ -73,7 +74,7 @@ public:
         int nameLength = 0;
         qint64 *code = nullptr;
         // Forms only, each written only when given.
-        quint8 *tip = nullptr;
+        data::PeriodKind *tip = nullptr;
         QString *nameTip = nullptr;
         int nameTipLength = 0;
         QString *formCode = nullptr;

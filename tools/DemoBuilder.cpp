@@ -225,7 +225,7 @@ Status writeCatalogue(DataContext &ctx)
             steps(r.setUnicod(form.code));
             r.setName(form.name);
             r.setCod(form.designation);
-            r.setTip(std::uint8_t(form.periodicity));
+            r.setTip(form.periodKind());
             r.setVkl(form.switchedOff ? 1 : 0);
             if (Status s = addRecord(ctx, FileId::forma, steps); !s)
                 return s;
@@ -464,7 +464,7 @@ Status writeReports(DataContext &ctx, const QList<DemoReport> &reports)
                 r.setCodUch(report.institution);
                 steps(r.setCodTab(row.table));
                 r.setMes(report.period);
-                r.setTip(std::uint8_t(report.periodicity));
+                r.setTip(report.periodKind());
                 r.setUnicodStr(qint16(row.rowId));
                 for (int n = 1; n <= 35; ++n) {
                     if (row.value(n) != 0)

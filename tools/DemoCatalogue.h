@@ -10,6 +10,8 @@
 // a table is value c - offset of its rows. Row references are row ids (`STR:UNICOD`), unique
 // within a form.
 
+#include "data/Period.h"
+
 #include <QList>
 #include <QString>
 
@@ -124,6 +126,10 @@ struct DemoForm
 
     const DemoTable *table(int code) const;
     const DemoTable *tableOfRow(int rowId) const;
+    data::PeriodKind periodKind() const
+    {
+        return data::periodKindFromByte(std::uint8_t(periodicity));
+    }
 };
 
 // Relation codes of the rules.

@@ -46,7 +46,7 @@ Status writeAll(DataContext &ctx, const QList<DemoReport> &reports)
             if (Status s = r.setCodTab(row.table); !s)
                 return s;
             r.setMes(report.period);
-            r.setTip(std::uint8_t(report.periodicity));
+            r.setTip(report.periodKind());
             r.setUnicodStr(qint16(row.rowId));
             for (int n = 1; n <= 35; ++n) {
                 if (row.value(n) == 0)

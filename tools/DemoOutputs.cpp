@@ -233,7 +233,7 @@ Status writeCatalogue(DataContext &ctx, Writer &w)
                 return s;
             r.setName(name);
             r.setCod(QString::number(code));
-            r.setTip(std::uint8_t(tip));
+            r.setTip(data::periodKindFromByte(std::uint8_t(tip)));
             if (Status s = ctx.file(FileId::forma).add(); !s)
                 return s;
         }
@@ -364,7 +364,7 @@ Status writeReports(DataContext &ctx, Writer &w)
                 r.setCodReg(1);
                 r.setCodUch(institution);
                 r.setMes(0);
-                r.setTip(0);
+                r.setTip(data::PeriodKind::Year);
                 r.setUnicodStr(qint16(it.key()));
                 if (Status s = r.setCodTab(it->first); !s)
                     return s;

@@ -92,7 +92,7 @@ Status writeCatalogue(const QDir &year)
             data::FormaRecord r(f.record());
             r.setName(u"Индикаторы качества медицинской помощи (нормативы по области)"_s);
             r.setCod(u"ИК"_s);
-            r.setTip(0);
+            r.setTip(data::PeriodKind::Year);
             return r.setUnicod(DemoRatings::indicatorForm).has_value();
         },
         KeyedWrite::Append);

@@ -30,6 +30,8 @@
 // rule 1 finds the monthly cases without their annual report for every institution that sent
 // form 7.
 
+#include "data/Period.h"
+
 #include <QList>
 #include <QString>
 
@@ -59,6 +61,11 @@ struct DemoReport
     int institution = 0;
     int district = 0;
     QList<DemoRowValues> rows; // by table, then row position; rows with all values zero left out
+
+    data::PeriodKind periodKind() const
+    {
+        return data::periodKindFromByte(std::uint8_t(periodicity));
+    }
 };
 
 struct DemoFailure

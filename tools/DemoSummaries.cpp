@@ -96,7 +96,7 @@ Status addReport(DataContext &ctx, int form, int periodicity, int district, int 
         if (Status s = r.setCodTab(DemoSummaries::table); !s)
             return s;
         r.setMes(period);
-        r.setTip(std::uint8_t(periodicity));
+        r.setTip(data::periodKindFromByte(std::uint8_t(periodicity)));
         r.setUnicodStr(qint16(rowId));
         for (int c = 1; c <= columns; ++c) {
             if (Status s = r.setData(c, runtime::Decimal::fromUnits(value(rowId, c), 3)); !s)
@@ -112,21 +112,22 @@ Status addReport(DataContext &ctx, int form, int periodicity, int district, int 
 Status writeCatalogue(DataContext &ctx)
 {
     const QList<Form> all = forms();
-    if (Status s = inTransaction(ctx, FileId::forma,
-                                 [&]() -> Status {
-                                     for (const Form &f : all) {
-                                         data::FormaRecord r(ctx.record(FileId::forma));
-                                         r.clear();
-                                         if (Status s = r.setUnicod(f.code); !s)
-                                             return s;
-                                         r.setName(f.name);
-                                         r.setCod(f.designation);
-                                         r.setTip(std::uint8_t(f.periodicity));
-                                         if (Status s = ctx.file(FileId::forma).add(); !s)
-                                             return s;
-                                     }
-                                     return {};
-                                 });
+    if (Status s =
+            inTransaction(ctx, FileId::forma,
+                          [&]() -> Status {
+                              for (const Form &f : all) {
+                                  data::FormaRecord r(ctx.record(FileId::forma));
+                                  r.clear();
+                                  if (Status s = r.setUnicod(f.code); !s)
+                                      return s;
+                                  r.setName(f.name);
+                                  r.setCod(f.designation);
+                                  r.setTip(data::periodKindFromByte(std::uint8_t(f.periodicity)));
+                                  if (Status s = ctx.file(FileId::forma).add(); !s)
+                                      return s;
+                              }
+                              return {};
+                          });
         !s)
         return s;
     if (Status s = inTransaction(

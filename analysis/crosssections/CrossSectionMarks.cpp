@@ -158,7 +158,8 @@ QString CrossSectionMarks::orderLabel(MarkOrder order)
     return {};
 }
 
-void CrossSectionMarks::start(qint64 form, int periodKind, qint32 year, qint32 from, qint32 to)
+void CrossSectionMarks::start(qint64 form, data::PeriodKind periodKind, qint32 year, qint32 from,
+                              qint32 to)
 {
     m_form = form;
     m_periodKind = periodKind;
@@ -167,8 +168,9 @@ void CrossSectionMarks::start(qint64 form, int periodKind, qint32 year, qint32 f
     m_periodTo = to;
 }
 
-void CrossSectionMarks::setForm(qint64 form, int periodKind, int callerKind, qint32 callerFrom,
-                                qint32 callerTo, qint32 latestDay)
+void CrossSectionMarks::setForm(qint64 form, data::PeriodKind periodKind,
+                                data::PeriodKind callerKind, qint32 callerFrom, qint32 callerTo,
+                                qint32 latestDay)
 {
     if (form == m_form)
         return;
@@ -179,10 +181,10 @@ void CrossSectionMarks::setForm(qint64 form, int periodKind, int callerKind, qin
     if (periodKind == callerKind) {
         m_periodFrom = callerFrom;
         m_periodTo = callerTo;
-    } else if (const int last = data::periodsInYear(data::PeriodKind(periodKind)); last > 0) {
+    } else if (const int last = data::periodsInYear(periodKind); last > 0) {
         m_periodFrom = 1;
         m_periodTo = last;
-    } else if (periodKind == int(data::PeriodKind::Date)) {
+    } else if (periodKind == data::PeriodKind::Date) {
         m_periodFrom = latestDay;
         m_periodTo = latestDay;
     } else {
@@ -294,7 +296,7 @@ QString CrossSectionMarks::toggle(int row, int dataColumn)
     const CrossSectionTable::Column &column = table->dataColumns[dataColumn - 1];
     CrossSectionMark mark;
     mark.year = m_year;
-    if (isAnnual(m_periodKind)) {
+    if (data::isAnnual(m_periodKind)) {
         mark.periodFrom = 0;
         mark.periodTo = 0;
     } else {
@@ -323,11 +325,11 @@ CrossSectionMark CrossSectionMarks::templateMark(int selected) const
     return selected >= 0 && selected < m_marks.size() ? m_marks[selected] : m_marks.last();
 }
 
-int CrossSectionMarks::periodKindOf(qint64 form) const
+std::optional<data::PeriodKind> CrossSectionMarks::periodKindOf(qint64 form) const
 {
     if (form == m_form)
         return m_periodKind;
-    return m_periodKindOf ? m_periodKindOf(m_year, form) : -1;
+    return m_periodKindOf ? m_periodKindOf(m_year, form) : std::nullopt;
 }
 
 QString CrossSectionMarks::addMark(int selected)
@@ -336,7 +338,7 @@ QString CrossSectionMarks::addMark(int selected)
         return noCellText();
     CrossSectionMark mark = templateMark(selected);
     mark.year = m_year;
-    if (isAnnual(periodKindOf(mark.form))) {
+    if (const auto kind = periodKindOf(mark.form); kind && data::isAnnual(*kind)) {
         mark.periodFrom = 0;
         mark.periodTo = 0;
     } else {
@@ -353,8 +355,9 @@ QString CrossSectionMarks::addSeries(int selected, qint32 &from, qint32 &to, int
                                      int lastYear)
 {
     // Without marks the range is held as the form shown would take it.
-    const int kind = m_marks.isEmpty() ? m_periodKind : periodKindOf(templateMark(selected).form);
-    const bool annual = isAnnual(kind);
+    const std::optional<data::PeriodKind> kind =
+        m_marks.isEmpty() ? m_periodKind : periodKindOf(templateMark(selected).form);
+    const bool annual = kind && data::isAnnual(*kind);
     if (annual) {
         if (from < firstYear)
             from = firstYear;
@@ -363,7 +366,7 @@ QString CrossSectionMarks::addSeries(int selected, qint32 &from, qint32 &to, int
     }
     if (m_marks.isEmpty())
         return chooseCellText();
-    const int highest = data::periodsInYear(data::PeriodKind(kind));
+    const int highest = kind ? data::periodsInYear(*kind) : 0;
     if (from < 1 || to < from || (highest > 0 && to > highest))
         return wrongPeriodText();
     const CrossSectionMark pattern = templateMark(selected);

@@ -29,6 +29,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace zemor::entry {
 class FormCatalogue;
@@ -139,10 +140,10 @@ public:
 
     // The state of the window: form, its period kind, year and period of new marks.
     qint64 form() const { return m_form; }
-    int periodKind() const { return m_periodKind; }
+    data::PeriodKind periodKind() const { return m_periodKind; }
     // The period kind of `form` in the year of new marks: the form shown answers its own, any
-    // other the caller's lookup; -1 when it cannot be told.
-    int periodKindOf(qint64 form) const;
+    // other the caller's lookup; nullopt when it cannot be told.
+    std::optional<data::PeriodKind> periodKindOf(qint64 form) const;
     qint32 year() const { return m_year; }
     qint32 periodFrom() const { return m_periodFrom; }
     qint32 periodTo() const { return m_periodTo; }
@@ -153,16 +154,16 @@ public:
     }
     // The year of new marks; the caller loads the year's tables and hands them to setTables.
     void setYear(qint32 year) { m_year = year; }
-    // The period kind of a form in a year (-1 when it cannot be told).
-    using PeriodKindOf = std::function<int(int year, qint64 form)>;
+    // The period kind of a form in a year (nullopt when it cannot be told).
+    using PeriodKindOf = std::function<std::optional<data::PeriodKind>(int year, qint64 form)>;
     void setPeriodKindOf(PeriodKindOf periodKindOf) { m_periodKindOf = std::move(periodKindOf); }
     // Another form: marks stay. When its period kind differs, the period of new marks becomes
     // the caller's range (`callerKind`, `callerFrom`, `callerTo`) when the kinds agree, else the
     // whole year of the new kind (1..12, 1..4, 1..2), for a daily form its `latestDay` (the
     // latest day stored), else from 1 on.
-    void setForm(qint64 form, int periodKind, int callerKind, qint32 callerFrom, qint32 callerTo,
-                 qint32 latestDay = 0);
-    void start(qint64 form, int periodKind, qint32 year, qint32 from, qint32 to);
+    void setForm(qint64 form, data::PeriodKind periodKind, data::PeriodKind callerKind,
+                 qint32 callerFrom, qint32 callerTo, qint32 latestDay = 0);
+    void start(qint64 form, data::PeriodKind periodKind, qint32 year, qint32 from, qint32 to);
 
     // The tables of the current form; the first becomes current and its grid is built.
     void setTables(QList<CrossSectionTable> tables);
@@ -205,9 +206,6 @@ public:
         return districtFilter > 0 || !selectionEmpty ? 2 : 1;
     }
 
-    // The period every mark of an annual form takes.
-    static bool isAnnual(int periodKind) { return data::isAnnual(data::PeriodKind(periodKind)); }
-
 private:
     void buildGrid();
     void refreshGrid();
@@ -216,7 +214,7 @@ private:
     CrossSectionMark templateMark(int selected) const;
 
     qint64 m_form = 0;
-    int m_periodKind = 0;
+    data::PeriodKind m_periodKind = data::PeriodKind::Year;
     qint32 m_year = 0;
     qint32 m_periodFrom = 0;
     qint32 m_periodTo = 0;

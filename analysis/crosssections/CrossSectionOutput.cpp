@@ -138,17 +138,17 @@ QString CrossSectionOutput::rowText(const CrossSectionRow &row)
     return clipped(row.region) + u' ' + row.name;
 }
 
-QString CrossSectionOutput::periodText(const CrossSectionMark &mark, int periodKind, qint32 year,
-                                       qint32 lastYearRead)
+QString CrossSectionOutput::periodText(const CrossSectionMark &mark, data::PeriodKind periodKind,
+                                       qint32 year, qint32 lastYearRead)
 {
     const QString y = number(mark.year);
     const QString f = number(mark.periodFrom);
     const QString t = number(mark.periodTo);
     const bool single = mark.periodFrom == mark.periodTo;
     switch (periodKind) {
-    case 0:
+    case data::PeriodKind::Year:
         return single ? y + QStringLiteral("г.") : clipped(mark.rowName);
-    case 1: {
+    case data::PeriodKind::Month: {
         QString text = data::monthLabel(mark.periodFrom);
         if (!single)
             text += QStringLiteral("- ") + data::monthLabel(mark.periodTo);
@@ -156,25 +156,24 @@ QString CrossSectionOutput::periodText(const CrossSectionMark &mark, int periodK
             text.prepend(y);
         return text;
     }
-    case 2:
+    case data::PeriodKind::Quarter:
         return single ? y + QStringLiteral("г.") + f + QStringLiteral("квартал")
                       : y + QStringLiteral("г.") + f + u'-' + t + QStringLiteral("квартал");
-    case 3:
+    case data::PeriodKind::HalfYear:
         return single ? y + QStringLiteral("г.") + f + QStringLiteral("полугодие ")
                       : y + QStringLiteral("г.") + f + u'-' + t + QStringLiteral("полугодия ");
-    case 4:
+    case data::PeriodKind::Week:
         return single ? y + QStringLiteral("г.") + f + QStringLiteral("неделя ")
                       : y + QStringLiteral("г.") + f + u'-' + t + QStringLiteral("недели ");
-    case 5:
+    case data::PeriodKind::Date:
         return single ? dateText(mark.periodFrom)
                       : QStringLiteral("c ") + dateText(mark.periodFrom) + QStringLiteral("по ") +
                             dateText(mark.periodTo);
-    default:
-        return {};
     }
+    return {};
 }
 
-QString CrossSectionOutput::caption(const CrossSectionMark &mark, int periodKind)
+QString CrossSectionOutput::caption(const CrossSectionMark &mark, data::PeriodKind periodKind)
 {
     const QString y = number(mark.year) + QStringLiteral("г.");
     const QString f = number(mark.periodFrom);
@@ -182,30 +181,29 @@ QString CrossSectionOutput::caption(const CrossSectionMark &mark, int periodKind
     const bool single = mark.periodFrom == mark.periodTo;
     const QString cell = clipped(mark.rowName) + QStringLiteral(" / ") + clipped(mark.columnName);
     switch (periodKind) {
-    case 0:
+    case data::PeriodKind::Year:
         return y + cell;
-    case 1:
+    case data::PeriodKind::Month:
         return single ? y + f + QStringLiteral("месяц") + cell
                       : y + f + u'-' + t + QStringLiteral("месяцы ") + cell;
-    case 2:
+    case data::PeriodKind::Quarter:
         return single ? y + f + QStringLiteral("квартал") + cell
                       : y + f + u'-' + t + QStringLiteral("квартал") + cell;
-    case 3:
+    case data::PeriodKind::HalfYear:
         return single ? y + f + QStringLiteral("полугодие ") + cell
                       : y + f + u'-' + t + QStringLiteral("полугодия ") + cell;
-    case 4:
+    case data::PeriodKind::Week:
         return single ? y + f + QStringLiteral("неделя ") + cell
                       : y + f + u'-' + t + QStringLiteral("недели ") + cell;
-    case 5: {
+    case data::PeriodKind::Date: {
         const QString period = single ? dateText(mark.periodFrom)
                                       : QStringLiteral("c ") + dateText(mark.periodFrom) +
                                             QStringLiteral("по ") + dateText(mark.periodTo);
         return period + u' ' + clipped(mark.columnName.left(captionColumnWidth)) +
                QStringLiteral(". ") + clipped(mark.rowName);
     }
-    default:
-        return cell;
     }
+    return cell;
 }
 
 QString CrossSectionOutput::valueText(const Decimal &value)

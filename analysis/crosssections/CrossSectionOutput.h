@@ -35,10 +35,10 @@ struct CrossSectionHeading
     QString formName; // the caller's form name
     QString title;    // the summary title (?LOCNAME:2)
     qint32 year = 0;  // ?LOCYEAR
-    int periodKind = 0;
-    QHash<qint64, int> formKinds;
+    data::PeriodKind periodKind = data::PeriodKind::Year;
+    QHash<qint64, data::PeriodKind> formKinds;
 
-    int kindOf(const CrossSectionMark &mark) const
+    data::PeriodKind kindOf(const CrossSectionMark &mark) const
     {
         return formKinds.value(mark.form, periodKind);
     }
@@ -99,10 +99,10 @@ public:
 
     // CrossSectionPeriodText: the period of a mark for the workbook's headings. Monthly texts
     // begin with the year when the mark's year or `lastYearRead` differs from `heading.year`.
-    static QString periodText(const CrossSectionMark &mark, int periodKind, qint32 year,
-                              qint32 lastYearRead);
+    static QString periodText(const CrossSectionMark &mark, data::PeriodKind periodKind,
+                              qint32 year, qint32 lastYearRead);
     // MarkCaption: the period, row and column of a mark.
-    static QString caption(const CrossSectionMark &mark, int periodKind);
+    static QString caption(const CrossSectionMark &mark, data::PeriodKind periodKind);
     // The text form of a value, and as the workbook takes it (decimal comma, at most three
     // places).
     static QString valueText(const runtime::Decimal &value);

@@ -167,19 +167,19 @@ SavedCrossSections::loadButton(CrossSectionInUse &inUse, qint32 year, qint32 fro
     return std::optional(*marks);
 }
 
-int SavedCrossSections::formPeriodKind(int year, qint64 form)
+std::optional<data::PeriodKind> SavedCrossSections::formPeriodKind(int year, qint64 form)
 {
     m_context.names().setYearFileNames(year, data::YearNameSet::CrossSection);
     Opened opened(m_context, FileId::forma);
     if (!opened.status())
-        return -1;
+        return std::nullopt;
     KeyedFile &file = m_context.file(FileId::forma);
     file.clearRecord();
     data::FormaRecord record(file.record());
     if (!record.setUnicod(form))
-        return -1;
+        return std::nullopt;
     if (!file.get(data::FormaRecord::KeyUnicod))
-        return -1;
+        return std::nullopt;
     return record.tip();
 }
 
@@ -213,11 +213,11 @@ Result<QList<CrossSectionMark>> SavedCrossSections::load(qint32 id, qint32 year,
     // The catalogue of each form once; a form whose catalogue cannot be read leaves its marks
     // without texts.
     QHash<qint64, std::optional<entry::FormCatalogue>> catalogues;
-    QHash<qint64, int> kinds;
+    QHash<qint64, std::optional<data::PeriodKind>> kinds;
     for (CrossSectionMark &mark : marks) {
         if (!kinds.contains(mark.form))
             kinds.insert(mark.form, periodKindOf(year, mark.form));
-        if (CrossSectionMarks::isAnnual(kinds.value(mark.form))) {
+        if (const auto kind = kinds.value(mark.form); kind && data::isAnnual(*kind)) {
             mark.periodFrom = 0;
             mark.periodTo = 0;
         }

@@ -92,8 +92,8 @@ public:
     loadButton(CrossSectionInUse &inUse, qint32 year, qint32 from, qint32 to, const Choose &choose,
                PeriodKindOf periodKindOf = {});
 
-    // The period kind of `form` in the year's `forma`; -1 when it cannot be read.
-    int formPeriodKind(int year, qint64 form);
+    // The period kind of `form` in the year's `forma`; nullopt when it cannot be read.
+    std::optional<data::PeriodKind> formPeriodKind(int year, qint64 form);
 
 private:
     data::DataContext &m_context;

@@ -12,6 +12,8 @@
 // one reads 0, except column 99 of a population line (form 999), which takes the population
 // column of the row being computed.
 
+#include "data/Period.h"
+
 #include <QList>
 #include <QString>
 
@@ -56,8 +58,9 @@ struct IndicatorFormula
                            // lines QP:CODTABL)
     int resultRow = 0;     // the result row the line fills, "<n>.MDV" lines only (QP:UNICODSTR)
     bool subtract = false; // the terms are subtracted, "<n>.MDV" lines only (QP:SNAK)
-    int formKind = 0;      // periodicity of the source form in the year's catalogue, 0 (annual)
-                           // when the form is not there (QP:FORTIP)
+    data::PeriodKind formKind =
+        data::PeriodKind::Year; // periodicity of the source form in the year's catalogue, 0
+                                // (annual) when the form is not there (QP:FORTIP)
     QList<IndicatorTerm> terms; // at most maxFormulaTerms
 
     // A line of the populations whose terms all take the chosen row's population column.

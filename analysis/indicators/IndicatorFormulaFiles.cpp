@@ -111,7 +111,7 @@ QString recordDetail(const data::PokasRecord &r)
 class TermAssembler
 {
 public:
-    TermAssembler(IndicatorTerms &out, std::function<Result<int>(int)> formKind)
+    TermAssembler(IndicatorTerms &out, std::function<Result<data::PeriodKind>(int)> formKind)
         : m_out(out), m_formKind(std::move(formKind))
     {
     }
@@ -221,7 +221,7 @@ private:
     }
 
     IndicatorTerms &m_out;
-    std::function<Result<int>(int)> m_formKind;
+    std::function<Result<data::PeriodKind>(int)> m_formKind;
     std::optional<IndicatorFormula> m_pending;
 };
 
@@ -388,9 +388,9 @@ IndicatorFormulaFiles::loadIndicatorTerms(const IndicatorDefinition &definition,
     // The year's catalogue, opened when the first line needs a form's periodicity.
     std::unique_ptr<KeyedFile> forma;
     bool formaTried = false;
-    QHash<int, int> kinds;
+    QHash<int, data::PeriodKind> kinds;
     const QString formaName = formaFileName();
-    auto formKind = [&](int form) -> Result<int> {
+    auto formKind = [&](int form) -> Result<data::PeriodKind> {
         if (const auto it = kinds.constFind(form); it != kinds.constEnd())
             return *it;
         if (!formaTried) {
@@ -400,7 +400,7 @@ IndicatorFormulaFiles::loadIndicatorTerms(const IndicatorDefinition &definition,
                 return named(opened.error(), formaName);
             forma = std::move(*opened);
         }
-        int kind = 0;
+        data::PeriodKind kind = data::PeriodKind::Year;
         if (forma) {
             data::FormaRecord record(forma->record());
             record.clear();

@@ -14,7 +14,8 @@ YearInput::PeriodUse YearInput::periodUse(const IndicatorFormula &line, qint32 p
     const MonthRange months = terms.period;
     if (terms.monthOne && period == 1 && months.first > 1)
         return PeriodUse::MonthOneOnly;
-    if (line.form < 990 && line.formKind != 0 && (period < months.first || period > months.last))
+    if (line.form < 990 && !data::isAnnual(line.formKind) &&
+        (period < months.first || period > months.last))
         return PeriodUse::None;
     return PeriodUse::All;
 }

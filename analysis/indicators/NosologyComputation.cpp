@@ -122,7 +122,7 @@ Result<YearResult> NosologyComputation::compute(const YearInput &input,
             return {};
         }
         case LineClass::NamedRow: {
-            const bool annual = line.formKind == 0;
+            const bool annual = data::isAnnual(line.formKind);
             const MonthRange months = input.terms.period;
             if (!annual && (r.period < months.first || r.period > months.last))
                 return {};

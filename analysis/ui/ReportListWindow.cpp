@@ -46,8 +46,7 @@ ReportListForm listForm(const shell::ui::FormChoice &choice)
     form.designation = choice.codeText;
     form.name = choice.name;
     form.periodKind = choice.periodKind;
-    const auto kind = data::periodKindFromByte(choice.periodKind);
-    form.periodName = kind ? data::periodicityText(*kind).left(10) : QString();
+    form.periodName = data::periodicityText(choice.periodKind).left(10);
     return form;
 }
 
@@ -243,7 +242,7 @@ void ReportListWindow::showForm()
     setWindowTitle(title() + QStringLiteral(" ") + form.designation.trimmed() + u' ' +
                    form.name.trimmed());
     m_periodicity->setText(form.periodName);
-    const bool daily = form.periodKind == 5;
+    const bool daily = form.periodKind == data::PeriodKind::Date;
     for (PeriodBox *box : {m_from, m_to}) {
         const QSignalBlocker quiet(box);
         box->setVisible(m_list.periodsShown());
@@ -435,7 +434,7 @@ bool ReportListWindow::crossSection()
 // The months of a whole year of a form, by its periodicity in the list's year.
 MonthRange ReportListWindow::wholeYear(int form)
 {
-    int periodKind = -1;
+    std::optional<data::PeriodKind> periodKind;
     if (form == m_list.form().code) {
         periodKind = m_list.form().periodKind;
     } else {
@@ -447,16 +446,21 @@ MonthRange ReportListWindow::wholeYear(int form)
                 periodKind = r.tip();
         }
     }
-    switch (periodKind) {
-    case 0:
-        return {0, 0};
-    case 2:
-        return {1, 4};
-    case 3:
-        return {1, 2};
-    default:
+    if (!periodKind)
         return {1, 12};
+    switch (*periodKind) {
+    case data::PeriodKind::Year:
+        return {0, 0};
+    case data::PeriodKind::Quarter:
+        return {1, 4};
+    case data::PeriodKind::HalfYear:
+        return {1, 2};
+    case data::PeriodKind::Month:
+    case data::PeriodKind::Week:
+    case data::PeriodKind::Date:
+        break;
     }
+    return {1, 12};
 }
 
 // "Показатели": the indicator list over the marked reports. The indicators receive the district

@@ -35,8 +35,9 @@ namespace {
 // The fields of the list in their order; the list shows the first five.
 QVariantList fieldsOf(const SubmittedReportLine &line)
 {
-    return {line.institution, line.regionName, line.kindName, line.name,      line.period,
-            line.periodText,  line.district,   line.kind,     line.periodKind};
+    return {line.institution, line.regionName, line.kindName,
+            line.name,        line.period,     line.periodText,
+            line.district,    line.kind,       int(data::periodKindByte(line.periodKind))};
 }
 
 QString listFormat()
@@ -46,10 +47,9 @@ QString listFormat()
 }
 
 // ?NAMETIP: the first ten characters of the periodicity text.
-QString periodicityOf(int periodKind)
+QString periodicityOf(data::PeriodKind periodKind)
 {
-    const auto kind = data::periodKindFromByte(periodKind);
-    return kind ? data::periodicityText(*kind).left(10) : QString();
+    return data::periodicityText(periodKind).left(10);
 }
 
 } // namespace
@@ -172,7 +172,7 @@ void SubmittedReportsWindow::showForm()
     m_formCodeField->setText(m_formCode);
     m_formNameField->setText(m_formName);
     m_periodicityField->setText(periodicityOf(m_periodKind));
-    const bool periods = m_periodKind != 0;
+    const bool periods = !data::isAnnual(m_periodKind);
     for (QWidget *w : {static_cast<QWidget *>(m_rangeFrom), static_cast<QWidget *>(m_from),
                        static_cast<QWidget *>(m_rangeTo), static_cast<QWidget *>(m_to)})
         w->setVisible(periods);
@@ -202,7 +202,7 @@ void SubmittedReportsWindow::chooseForm()
     m_formName = form->name;
     m_formCode = form->codeText;
     m_periodKind = form->periodKind;
-    if (m_periodKind == 0) {
+    if (data::isAnnual(m_periodKind)) {
         m_from->setValue(0);
         m_to->setValue(0);
     }
@@ -211,8 +211,8 @@ void SubmittedReportsWindow::chooseForm()
 
 bool SubmittedReportsWindow::refill()
 {
-    const qint32 from = m_periodKind == 0 ? 0 : m_from->value();
-    const qint32 to = m_periodKind == 0 ? 0 : m_to->value();
+    const qint32 from = data::isAnnual(m_periodKind) ? 0 : m_from->value();
+    const qint32 to = data::isAnnual(m_periodKind) ? 0 : m_to->value();
     auto lines = m_reports.fill(m_form, m_periodKind, from, to);
     if (!lines)
         return false;

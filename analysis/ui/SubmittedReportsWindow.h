@@ -75,7 +75,7 @@ private:
     qint64 m_form = 0;
     QString m_formName;
     QString m_formCode;
-    int m_periodKind = 0;
+    data::PeriodKind m_periodKind = data::PeriodKind::Year;
     QList<SubmittedReportLine> m_lines;
 
     QLineEdit *m_formCodeField = nullptr;

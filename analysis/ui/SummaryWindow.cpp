@@ -108,7 +108,7 @@ SummaryWindow::SummaryWindow(data::DataContext &context, shell::ui::Services ser
     top->addWidget(titleLine, 1);
     auto *from = createControl<PeriodBox>(this, QStringLiteral("?MES1"));
     auto *to = createControl<PeriodBox>(this, QStringLiteral("?MES2"));
-    const bool daily = m_request.form.periodKind == 5;
+    const bool daily = m_request.form.periodKind == data::PeriodKind::Date;
     for (PeriodBox *s : {from, to}) {
         s->setDates(daily);
         s->setRange(0, daily ? dayNumberLimit : 9999);
@@ -347,7 +347,7 @@ bool SummaryWindow::exportSummaryFile()
     target.district = int(m_services.state.globCodReg);
     target.ownCode = m_services.state.globKodUser;
     target.path = m_services.state.exchangePath;
-    const qint32 period = m_request.form.periodKind == 0 ? 0 : m_summary.to;
+    const qint32 period = data::isAnnual(m_request.form.periodKind) ? 0 : m_summary.to;
     runtime::Result<SummaryFileWritten> written;
     {
         runtime::ui::ProgressWindow progress(exportTitle(), this);

@@ -224,7 +224,7 @@ struct Setup
     qsizetype oursList()
     {
         analysis::SubmittedReports list(*context, benchYear);
-        auto lines = list.fill(benchForm, 1, 1, months);
+        auto lines = list.fill(benchForm, data::PeriodKind::Month, 1, months);
         if (!lines) {
             std::fprintf(stderr, "list: %s\n", qPrintable(lines.error().message));
             std::exit(1);

@@ -118,7 +118,7 @@ struct Setup
             f.clear();
             (void)f.setUnicod(benchForm);
             f.setCod(QStringLiteral("7"));
-            f.setTip(1);
+            f.setTip(data::PeriodKind::Month);
             if (auto s = ctx.file(data::FileId::forma).add(); !s)
                 die("forma", s.error().message);
         }
@@ -160,7 +160,7 @@ struct Setup
         analysis::SummaryRequest request;
         request.year = benchYear;
         request.form.code = benchForm;
-        request.form.periodKind = 1;
+        request.form.periodKind = data::PeriodKind::Month;
         request.from = 1;
         request.to = months;
         data::DataContext ctx;

@@ -168,7 +168,8 @@ struct Setup
 
     ReportIdentity identity() const
     {
-        return ReportIdentity{benchYear, benchForm, benchInstitution, 1, 0, benchPeriod};
+        return ReportIdentity{benchYear,  benchForm, benchInstitution, 1, data::PeriodKind::Year,
+                              benchPeriod};
     }
 
     void ours()

@@ -236,7 +236,8 @@ qint64 exportOurs()
     request.scope.kind = exchange::ExportScope::Kind::Region;
     request.scope.userType = data::UserType::WholeRegion;
     request.path = QStringLiteral("out");
-    request.forms = {exchange::ExportForm{form, QStringLiteral("form"), 0, 0, true}};
+    request.forms = {
+        exchange::ExportForm{form, QStringLiteral("form"), data::PeriodKind::Year, 0, true}};
     const exchange::ExportResult result =
         must(exchange::ExportReports(ctx).write(request), "export");
     return result.total;

@@ -10,6 +10,7 @@
 // A view over the caller's record buffer; see RecordView.h for how reads and writes fail. In
 // the old format the form code reads as 0 and cannot be written.
 
+#include "data/Period.h"
 #include "data/records/RecordView.h"
 
 namespace zemor::data {
@@ -69,8 +70,9 @@ public:
     }
     qint32 mes() const { return longAt(f(m_format).mes); }
     void setMes(qint32 value) { setIntegerAt(f(m_format).mes, value); }
-    std::uint8_t tip() const { return byteAt(f(m_format).tip); }
-    void setTip(std::uint8_t value) { setIntegerAt(f(m_format).tip, value); }
+    // TIP: the period kind, its byte carried as stored (see periodKindFromByte).
+    PeriodKind tip() const { return periodKindFromByte(byteAt(f(m_format).tip)); }
+    void setTip(PeriodKind value) { setIntegerAt(f(m_format).tip, periodKindByte(value)); }
     qint16 unicodStr() const { return shortAt(f(m_format).unicodStr); }
     void setUnicodStr(qint16 value) { setIntegerAt(f(m_format).unicodStr, value); }
     // n = 1 .. 35; outside that range the value reads as zero and cannot be written.

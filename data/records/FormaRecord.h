@@ -3,6 +3,7 @@
 // One form of a year's catalogue (`forma`): its code, names, periodicity and on/off flag.
 // A view over the caller's record buffer; see RecordView.h for how reads and writes fail.
 
+#include "data/Period.h"
 #include "data/records/RecordView.h"
 
 namespace zemor::data {
@@ -34,8 +35,9 @@ public:
     void setName(QStringView value) { setStringAt(f().name, value); }
     QString cod() const { return stringAt(f().cod); }
     void setCod(QStringView value) { setStringAt(f().cod, value); }
-    std::uint8_t tip() const { return byteAt(f().tip); }
-    void setTip(std::uint8_t value) { setIntegerAt(f().tip, value); }
+    // TIP: the period kind, its byte carried as stored (see periodKindFromByte).
+    PeriodKind tip() const { return periodKindFromByte(byteAt(f().tip)); }
+    void setTip(PeriodKind value) { setIntegerAt(f().tip, periodKindByte(value)); }
     std::uint8_t blok() const { return byteAt(f().blok); }
     void setBlok(std::uint8_t value) { setIntegerAt(f().blok, value); }
     QString s() const { return stringAt(f().s); }

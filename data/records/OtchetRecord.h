@@ -4,6 +4,7 @@
 // Value n (1 to 35) is `OTC:DATA`n, DECIMAL(17,3).
 // A view over the caller's record buffer; see RecordView.h for how reads and writes fail.
 
+#include "data/Period.h"
 #include "data/records/RecordView.h"
 
 namespace zemor::data {
@@ -38,8 +39,9 @@ public:
     }
     qint32 mes() const { return longAt(f().mes); }
     void setMes(qint32 value) { setIntegerAt(f().mes, value); }
-    std::uint8_t tip() const { return byteAt(f().tip); }
-    void setTip(std::uint8_t value) { setIntegerAt(f().tip, value); }
+    // TIP: the period kind, its byte carried as stored (see periodKindFromByte).
+    PeriodKind tip() const { return periodKindFromByte(byteAt(f().tip)); }
+    void setTip(PeriodKind value) { setIntegerAt(f().tip, periodKindByte(value)); }
     qint16 unicodStr() const { return shortAt(f().unicodStr); }
     void setUnicodStr(qint16 value) { setIntegerAt(f().unicodStr, value); }
     // n = 1 .. 35; outside that range the value reads as zero and cannot be written.

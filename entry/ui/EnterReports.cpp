@@ -42,8 +42,8 @@ std::optional<EntryReport> chooseReport(shell::ui::Choices &choices, const shell
     report.formCodeText = form->codeText;
     const shell::ui::PeriodChoice period = choices.choosePeriod(form->periodKind, year, parent);
     report.periodWord = period.kindWord;
-    report.id.period = form->periodKind == 0 ? 0 : period.number;
-    if (form->periodKind > 0 && report.id.period == 0)
+    report.id.period = data::isAnnual(form->periodKind) ? 0 : period.number;
+    if (!data::isAnnual(form->periodKind) && report.id.period == 0)
         return std::nullopt;
 
     qint64 district = 0;
@@ -88,7 +88,7 @@ std::optional<EntryReport> chooseReport(shell::ui::Choices &choices, const shell
         return std::nullopt;
     report.id.institution = institution;
 
-    report.periodText = data::periodLabel(data::PeriodKind(form->periodKind), report.id.period);
+    report.periodText = data::periodLabel(form->periodKind, report.id.period);
     if (state.globTipUser != 2)
         report.title = EntryChoices::titleWithDistrict(report.id.district, report.districtName,
                                                        report.title.trimmed());
@@ -182,7 +182,7 @@ void EnterReports::givenReport(data::DataContext &context, const shell::ui::Serv
     report.districtName = given.districtName.left(30);
     report.title = given.title.left(50);
     report.periodWord = EntryChoices::givenReportKindWord(given.periodKind);
-    report.periodText = data::periodLabel(data::PeriodKind(given.periodKind), given.period);
+    report.periodText = data::periodLabel(given.periodKind, given.period);
     if (services.state.globTipUser != 2)
         report.title = EntryChoices::titleWithDistrict(report.id.district, report.districtName,
                                                        report.title.trimmed());

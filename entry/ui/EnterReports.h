@@ -17,6 +17,7 @@
 // The services are the caller's; the entry window keeps its own copy (the choices and the page
 // sink are shared with it).
 
+#include "data/Period.h"
 #include "shell/ui/Services.h"
 
 #include <QString>
@@ -52,7 +53,7 @@ struct GivenReport
     qint64 district = 0; // set to 0 when the report was deleted
     qint64 form = 0;
     qint32 period = 0;
-    int periodKind = 0;
+    data::PeriodKind periodKind = data::PeriodKind::Year;
     QString formCodeText;
     QString formName;
     QString districtName;

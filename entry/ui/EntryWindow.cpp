@@ -13,7 +13,6 @@
 #include "runtime/core/Progress.h"
 #include "runtime/core/Prompter.h"
 #include "runtime/fs/Paths.h"
-#include "runtime/picture/Picture.h"
 #include "runtime/report/PageSink.h"
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/ListBinding.h"
@@ -289,13 +288,8 @@ void EntryWindow::showParticulars()
     m_year->setText(QString::number(m_report.id.year));
     m_formCode->setText(m_report.formCodeText.trimmed());
     m_periodWord->setText(m_report.periodWord.trimmed());
-    if (m_report.id.periodKind == 5) {
-        // A daily form's period number is a day number, shown as a date.
-        const auto picture = runtime::Picture::parse(u"@d5.");
-        m_period->setText(picture ? picture->formatDate(m_report.id.period).trimmed() : QString());
-    } else {
-        m_period->setText(QString::number(m_report.id.period));
-    }
+    // A daily form's period number is a day number, shown as a date.
+    m_period->setText(data::periodNumberText(m_report.id.periodKind, m_report.id.period));
     m_periodText->setText(m_report.periodText.trimmed());
     m_periodText->setVisible(!m_periodText->text().isEmpty()); // an annual report has none
     m_institution->setText(QString::number(m_report.id.institution));
@@ -746,18 +740,18 @@ void EntryWindow::changeForm()
         m_choices->choosePeriod(form.periodKind, m_report.id.year, this);
     const QString word = periodChoice.kindWord;
     const qint32 period = periodChoice.number;
-    if (form.periodKind > 0 && period == 0) {
+    if (!data::isAnnual(form.periodKind) && period == 0) {
         (void)m_session.close();
         end();
         return;
     }
     m_report.id.form = form.form;
     m_report.id.periodKind = form.periodKind;
-    m_report.id.period = form.periodKind == 0 ? 0 : period;
+    m_report.id.period = data::isAnnual(form.periodKind) ? 0 : period;
     m_report.formName = form.name;
     m_report.formCodeText = form.codeText;
     m_report.periodWord = word;
-    m_report.periodText = data::periodLabel(data::PeriodKind(form.periodKind), m_report.id.period);
+    m_report.periodText = data::periodLabel(form.periodKind, m_report.id.period);
     openReport();
 }
 

@@ -117,9 +117,9 @@ ExchangeList makeResultList(QWidget *window, const QString &equate)
                                    "90L(2)|M~ЛПУ~@s200@60L(2)|M~записей~@s50@"));
 }
 
-QVariant periodValue(int kind, qint32 period)
+QVariant periodValue(data::PeriodKind kind, qint32 period)
 {
-    if (kind == int(data::PeriodKind::Date))
+    if (kind == data::PeriodKind::Date)
         return ImportReports::periodText(kind, period);
     return period;
 }

@@ -94,7 +94,7 @@ QComboBox *addPathRow(QWidget *window, QBoxLayout *layout, const ExchangeService
 // the option "?OPTION1" "Загрузить" ("все ЛПУ" 2, `oneText` 1).
 ExchangeList makeResultList(QWidget *window, const QString &equate);
 // A period as the entry and result lists show it: a daily report's as its date.
-QVariant periodValue(int kind, qint32 period);
+QVariant periodValue(data::PeriodKind kind, qint32 period);
 void showResults(const ExchangeList &list, const QList<ImportLine> &lines, bool append = false);
 ExchangeList addInstitutionList(QWidget *window, QVBoxLayout *column,
                                 const QList<ImportInstitution> &institutions);

@@ -75,7 +75,8 @@ QList<QVariantList> formLines(const QList<ExportForm> &forms)
     QList<QVariantList> lines;
     for (const ExportForm &f : forms)
         lines.append({f.code, f.marked ? 1 : 0, f.name,
-                      f.periodicity == 0 ? QVariant() : QVariant(f.period), f.kindText()});
+                      data::isAnnual(f.periodicity) ? QVariant() : QVariant(f.period),
+                      f.kindText()});
     return lines;
 }
 

@@ -9,6 +9,7 @@
 // The program answers with PickListChoices (the pick list windows); tests hand in a scripted
 // implementation. Callers keep a Choices for as long as they ask it.
 
+#include "data/Period.h"
 #include "shell/Picked.h"
 
 #include <QString>
@@ -25,7 +26,7 @@ struct FormChoice
     qint64 form = 0;  // 0: nothing chosen
     QString name;     // the form's name
     QString codeText; // the form's own code text
-    int periodKind = 0;
+    data::PeriodKind periodKind = data::PeriodKind::Year;
 };
 
 struct PeriodChoice
@@ -70,7 +71,7 @@ public:
     virtual std::optional<FormChoice> chooseForm(int year, QWidget *parent) = 0;
     // The period window of the kind, for a report of `year` (a daily form's date must fall in
     // it); a kind without period numbers answers 0 without a window.
-    virtual PeriodChoice choosePeriod(int periodKind, int year, QWidget *parent) = 0;
+    virtual PeriodChoice choosePeriod(data::PeriodKind periodKind, int year, QWidget *parent) = 0;
     // The district list `listKind` (districts or districtsWithRegion); nullopt when none was
     // chosen.
     virtual std::optional<PickedEntry> chooseDistrict(int listKind, QWidget *parent) = 0;

@@ -41,8 +41,8 @@ public:
     // The number once accepted; 0 after the window was closed otherwise.
     qint32 number() const { return m_number; }
 
-    // PeriodText: `kindWord` := the kind's word (ten characters); kind 0 sets `number` to 0 at
-    // once, any other kind asks with the window (a date within `year`). Returns 0.
+    // PeriodText: `kindWord` := the kind's word (ten characters); the annual kind sets `number`
+    // to 0 at once, any other kind asks with the window (a date within `year`). Returns 0.
     static int periodText(data::PeriodKind kind, int year, qint32 &number, QString &kindWord,
                           runtime::Prompter &prompter, QWidget *parent = nullptr);
 

@@ -20,7 +20,7 @@ std::optional<FormChoice> PickListChoices::chooseForm(int year, QWidget *parent)
     m_data.names().setFormaFileName(names.formaFileName());
 
     qint64 code = 0;
-    quint8 tip = 0;
+    data::PeriodKind tip = data::PeriodKind::Year;
     QString name;
     QString formCode;
     PickFromList::Request request;
@@ -36,11 +36,10 @@ std::optional<FormChoice> PickListChoices::chooseForm(int year, QWidget *parent)
     return FormChoice{code, name, formCode, tip};
 }
 
-PeriodChoice PickListChoices::choosePeriod(int periodKind, int year, QWidget *parent)
+PeriodChoice PickListChoices::choosePeriod(data::PeriodKind periodKind, int year, QWidget *parent)
 {
     PeriodChoice choice;
-    PeriodWindow::periodText(data::PeriodKind(periodKind), year, choice.number, choice.kindWord,
-                             m_prompter, parent);
+    PeriodWindow::periodText(periodKind, year, choice.number, choice.kindWord, m_prompter, parent);
     return choice;
 }
 

@@ -31,7 +31,7 @@ public:
 
     // Reads the catalogue of `year` whatever catalogue the context named before.
     std::optional<FormChoice> chooseForm(int year, QWidget *parent) override;
-    PeriodChoice choosePeriod(int periodKind, int year, QWidget *parent) override;
+    PeriodChoice choosePeriod(data::PeriodKind periodKind, int year, QWidget *parent) override;
     std::optional<PickedEntry> chooseDistrict(int listKind, QWidget *parent) override;
     InstitutionChoice chooseInstitution(const InstitutionQuestion &question,
                                         QWidget *parent) override;

@@ -34,8 +34,8 @@ PickListWindow::PickListWindow(const QString &title, int year, const QList<PickE
 
     QList<QVariantList> lines;
     for (const PickEntry &entry : entries)
-        lines.append(
-            QVariantList{entry.code, entry.formCode, entry.name, entry.nameTip, int(entry.tip)});
+        lines.append(QVariantList{entry.code, entry.formCode, entry.name, entry.nameTip,
+                                  int(data::periodKindByte(entry.tip))});
     setLines(std::move(lines));
     view()->horizontalHeader()->setStretchLastSection(true);
     widenToContents({0, 1});

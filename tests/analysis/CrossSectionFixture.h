@@ -33,7 +33,7 @@ struct AddedReport
     int form = 0;
     int institution = 0;
     int district = 0;
-    int periodKind = 0;
+    data::PeriodKind periodKind = data::PeriodKind::Year;
     int period = 0;
     int table = 0;
     int rowId = 0;
@@ -47,14 +47,14 @@ inline QList<AddedReport> addedReports()
 {
     QList<AddedReport> reports;
     // District 1 total, city 101 total, the region and all districts: form 7, March, row 2.
-    reports.append({7, 21001, 1, 1, 3, 1000, 2, 1000});
-    reports.append({7, 21101, 101, 1, 3, 1000, 2, 2000});
-    reports.append({7, 20000, 250, 1, 3, 1000, 2, 4000});
-    reports.append({7, 20001, 251, 1, 3, 1000, 2, 8000});
+    reports.append({7, 21001, 1, data::PeriodKind::Month, 3, 1000, 2, 1000});
+    reports.append({7, 21101, 101, data::PeriodKind::Month, 3, 1000, 2, 2000});
+    reports.append({7, 20000, 250, data::PeriodKind::Month, 3, 1000, 2, 4000});
+    reports.append({7, 20001, 251, data::PeriodKind::Month, 3, 1000, 2, 8000});
     // Form 999 of institutions of districts 1 and 3.
-    reports.append({999, 101, 1, 0, 0, 1, 1, 10});
-    reports.append({999, 102, 1, 0, 0, 1, 1, 20});
-    reports.append({999, 301, 3, 0, 0, 1, 1, 40});
+    reports.append({999, 101, 1, data::PeriodKind::Year, 0, 1, 1, 10});
+    reports.append({999, 102, 1, data::PeriodKind::Year, 0, 1, 1, 20});
+    reports.append({999, 301, 3, data::PeriodKind::Year, 0, 1, 1, 40});
     return reports;
 }
 
@@ -81,8 +81,8 @@ inline QString buildCrossSectionDemo(const QTemporaryDir &dir)
         row.rowId = 1;
         row.table = 1000;
         row.values.fill(*largest);
-        entry::ReportStore store(context,
-                                 {demoYear, 7, largestValuesInstitution, 6, 1, qint32(month)});
+        entry::ReportStore store(context, {demoYear, 7, largestValuesInstitution, 6,
+                                           data::PeriodKind::Month, qint32(month)});
         if (auto s = store.replace({row}); !s)
             return s.error().message + u' ' + s.error().where;
     }

@@ -107,7 +107,7 @@ public:
                          r.setCodReg(quint8(rec.district));
                          r.setCodUch(rec.institution);
                          r.setMes(rec.period);
-                         r.setTip(quint8(tip));
+                         r.setTip(data::periodKindFromByte(quint8(tip)));
                          r.setUnicodStr(qint16(rec.row));
                          if (!r.setCodTab(1))
                              return false;
@@ -151,7 +151,7 @@ public:
         return write(u"%1/Forma.DAT"_s.arg(year), data::FileId::forma, int(forms.size()),
                      [&](runtime::store::KeyedFile &f, int i) {
                          data::FormaRecord r(f.record());
-                         r.setTip(quint8(forms[i].second));
+                         r.setTip(data::periodKindFromByte(quint8(forms[i].second)));
                          return r.setUnicod(forms[i].first).has_value();
                      });
     }

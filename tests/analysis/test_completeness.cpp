@@ -28,6 +28,7 @@ using zemor::analysis::CompletenessCount;
 using zemor::analysis::CompletenessMode;
 using zemor::analysis::CompletenessTable;
 using zemor::analysis::CountedReport;
+using zemor::data::PeriodKind;
 using zemor::data::ReferenceNames;
 
 namespace {
@@ -115,7 +116,8 @@ void TestCompleteness::periodRange()
     QFETCH(int, to);
     QFETCH(int, first);
     QFETCH(int, last);
-    const auto range = Completeness::periodRange(periodicity, from, to);
+    const auto range = Completeness::periodRange(
+        zemor::data::periodKindFromByte(std::uint8_t(periodicity)), from, to);
     if (first < 0) {
         QVERIFY(!range);
         return;
@@ -191,13 +193,13 @@ void TestCompleteness::thirtyColumnsAndLargeCounts()
 {
     CompletenessCount counted;
     for (int f = 1; f <= 31; ++f) {
-        counted.forms.append({f, u"ф"_s + QString::number(f), 1});
-        counted.reports.append({100 + f, f, 1, 1});
+        counted.forms.append({f, u"ф"_s + QString::number(f), PeriodKind::Month});
+        counted.reports.append({100 + f, f, 1, PeriodKind::Month});
     }
     // A daily form with more reports than 16 bits hold.
-    counted.forms.append({0, u"день"_s, 5});
+    counted.forms.append({0, u"день"_s, PeriodKind::Date});
     for (int i = 0; i < 40000; ++i)
-        counted.reports.append({1000 + i, 0, 2, 5});
+        counted.reports.append({1000 + i, 0, 2, PeriodKind::Date});
     const CompletenessTable table =
         Completeness::buildTable(counted, CompletenessMode::ByDistrict, ReferenceNames());
     QCOMPARE(table.columns.size(), 30);

@@ -285,7 +285,7 @@ private Q_SLOTS:
         QCOMPARE(children.offset, 4);
         children.dataColumns[0] = {};
         CrossSectionMarks marks;
-        marks.start(12, 0, demoYear, 0, 0);
+        marks.start(12, data::PeriodKind::Year, demoYear, 0, 0);
         marks.setTables(tables);
         marks.chooseTable(1);
         marks.mark(0, 2, MarkMode::Cell);

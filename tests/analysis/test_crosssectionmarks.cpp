@@ -12,8 +12,15 @@ using zemor::analysis::CrossSectionMarks;
 using zemor::analysis::CrossSectionTable;
 using zemor::analysis::MarkMode;
 using zemor::analysis::MarkOrder;
+using zemor::data::PeriodKind;
 
 namespace {
+
+// A period kind by the byte the data rows give.
+PeriodKind kindOf(int byte)
+{
+    return zemor::data::periodKindFromByte(std::uint8_t(byte));
+}
 
 // A table `code` with `rows` rows (ids base+1 ..) and data columns 1..columns, where the
 // stored columns listed in `described` have records (offset added).
@@ -41,7 +48,7 @@ CrossSectionTable table(qint64 code, int rows, int columns, int offset = 0, int 
 CrossSectionMarks monthly(qint32 from = 3, qint32 to = 5)
 {
     CrossSectionMarks marks;
-    marks.start(7, 1, 2025, from, to);
+    marks.start(7, PeriodKind::Month, 2025, from, to);
     marks.setTables({table(1000, 4, 4), table(2000, 2, 2, 4, 10)});
     return marks;
 }
@@ -131,7 +138,7 @@ private Q_SLOTS:
     void annualFormMarksTheYear()
     {
         CrossSectionMarks marks;
-        marks.start(12, 0, 2025, 3, 5);
+        marks.start(12, PeriodKind::Year, 2025, 3, 5);
         marks.setTables({table(1000, 2, 2)});
         marks.mark(0, 1, MarkMode::Cell);
         QVERIFY(marks.addMark(-1).isEmpty());
@@ -174,9 +181,12 @@ private Q_SLOTS:
         QFETCH(QString, added);
         const QHash<qint64, int> kinds{{7, 1}, {12, 0}, {14, 2}};
         CrossSectionMarks marks;
-        marks.start(shownForm, shownKind, 2025, 3, 5);
-        marks.setPeriodKindOf(
-            [&](int year, qint64 form) { return year == 2025 ? kinds.value(form, -1) : -1; });
+        marks.start(shownForm, kindOf(shownKind), 2025, 3, 5);
+        marks.setPeriodKindOf([&](int year, qint64 form) -> std::optional<PeriodKind> {
+            if (year != 2025 || !kinds.contains(form))
+                return std::nullopt;
+            return kindOf(kinds.value(form));
+        });
         marks.setTables({table(1000, 2, 2)});
         CrossSectionMark loaded;
         loaded.form = markForm;
@@ -200,7 +210,7 @@ private Q_SLOTS:
     void limitOfCellMarks()
     {
         CrossSectionMarks marks;
-        marks.start(7, 1, 2025, 1, 1);
+        marks.start(7, PeriodKind::Month, 2025, 1, 1);
         marks.setTables({table(1000, 40, 3)});
         QStringList messages;
         for (int r = 0; r < 40; ++r)
@@ -244,7 +254,7 @@ private Q_SLOTS:
         QFETCH(int, to);
         QFETCH(QString, added);
         CrossSectionMarks marks;
-        marks.start(7, kind, 2025, 1, 1);
+        marks.start(7, kindOf(kind), 2025, 1, 1);
         marks.setTables({table(1000, 2, 2)});
         marks.mark(0, 1, MarkMode::Cell);
         qint32 f = from, t = to;
@@ -308,7 +318,7 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QCOMPARE(CrossSectionMarks::orderLabel(MarkOrder(order)), label);
         CrossSectionMarks marks;
-        marks.start(7, 1, 2025, 1, 2);
+        marks.start(7, PeriodKind::Month, 2025, 1, 2);
         marks.setTables({table(1000, 2, 2)});
         // Row 1 column 2, then row 2 column 1, each for 1..2, 2..2 and 2024's 5..6.
         const auto add = [&](int row, int column) {
@@ -391,8 +401,8 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(int, callerKind);
         CrossSectionMarks marks;
-        marks.start(12, 0, 2025, 0, 9);
-        marks.setForm(14, kind, callerKind, 3, 5, 739000);
+        marks.start(12, PeriodKind::Year, 2025, 0, 9);
+        marks.setForm(14, kindOf(kind), kindOf(callerKind), 3, 5, 739000);
         QCOMPARE(marks.form(), 14);
         QFETCH(int, from);
         QCOMPARE(marks.periodFrom(), from);
@@ -405,7 +415,7 @@ private Q_SLOTS:
     void columnGap()
     {
         CrossSectionMarks marks;
-        marks.start(12, 0, 2025, 0, 0);
+        marks.start(12, PeriodKind::Year, 2025, 0, 0);
         marks.setTables({table(2000, 2, 4, 4, 0, {5, 6, 8})});
         const CrossSectionTable *t = marks.currentTable();
         QCOMPARE(t->dataColumns.size(), 4);
@@ -441,7 +451,7 @@ private Q_SLOTS:
         t.rows[0].shortName = u"роды     "_s;
         t.rows[0].sex = u"ж"_s;
         CrossSectionMarks marks;
-        marks.start(7, 1, 2025, 1, 1);
+        marks.start(7, PeriodKind::Month, 2025, 1, 1);
         marks.setTables({t});
         marks.mark(0, 1, MarkMode::Cell);
         QCOMPARE(marks.marks().first().rowName, u"роды/ж"_s);

@@ -226,14 +226,17 @@ private Q_SLOTS:
         QFETCH(QString, period);
         QFETCH(QString, caption);
         const CrossSectionMark m = mark(1, year, from, to);
-        QCOMPARE(CrossSectionOutput::periodText(m, kind, shownYear, year), period);
-        QCOMPARE(CrossSectionOutput::caption(m, kind), caption);
+        const data::PeriodKind k = data::periodKindFromByte(std::uint8_t(kind));
+        QCOMPARE(CrossSectionOutput::periodText(m, k, shownYear, year), period);
+        QCOMPARE(CrossSectionOutput::caption(m, k), caption);
     }
 
     // A monthly mark of the shown year is prefixed with the year when the build read another.
     void monthAfterAnotherYearsBuild()
     {
-        QCOMPARE(CrossSectionOutput::periodText(mark(1, 2012, 3, 3), 1, 2012, 2011), u"2012март"_s);
+        QCOMPARE(CrossSectionOutput::periodText(mark(1, 2012, 3, 3), data::PeriodKind::Month, 2012,
+                                                2011),
+                 u"2012март"_s);
     }
 
     void excelValues_data()
@@ -306,7 +309,8 @@ private Q_SLOTS:
         r.marks = {mark(1), mark(2)};
         r.rows = {row(250, 250, 250, {u"45"_s, u"5"_s}), row(3, 1, 1, {u"0"_s, u"0"_s}, u"Б"_s),
                   row(1, 2, 2, {u"40"_s, u"0"_s}, u"А"_s), row(2, 1, 1, {u"5"_s, u"-5"_s}, u"В"_s)};
-        CrossSectionResultView view(r, {u"Форма 7"_s, u"Свод"_s, 2025, 1}, 7, 1000);
+        CrossSectionResultView view(r, {u"Форма 7"_s, u"Свод"_s, 2025, data::PeriodKind::Month}, 7,
+                                    1000);
         QCOMPARE(view.rows().first().district, 1);
         QVERIFY(view.rows().last().isTotal());
         QCOMPARE(view.rowCountText(), u"ВСЕГО : 3"_s);
@@ -376,7 +380,8 @@ private Q_SLOTS:
         QFETCH(int, pages);
         QFETCH(int, filledOnLast);
         const CrossSectionResult r = result(marks, 2, CrossSectionGrouping::Institutions);
-        const CrossSectionHeading heading{u"Форма 7   "_s, u"Свод"_s, 2025, 1};
+        const CrossSectionHeading heading{u"Форма 7   "_s, u"Свод"_s, 2025,
+                                          data::PeriodKind::Month};
         const QList<CrossSectionPage> printed = CrossSectionOutput::pages(r, r.rows, heading);
         QCOMPARE(printed.size(), pages);
         const CrossSectionPage &last = printed.last();
@@ -423,7 +428,8 @@ private Q_SLOTS:
         runtime::office::OfficeServer office(&desktop);
         test::ScriptedPrompter prompter;
         shell::ExcelLauncher excel(office, prompter);
-        const CrossSectionHeading heading{u"Форма 7   "_s, u"Свод за март  "_s, 2025, 1};
+        const CrossSectionHeading heading{u"Форма 7   "_s, u"Свод за март  "_s, 2025,
+                                          data::PeriodKind::Month};
         QVERIFY(CrossSectionOutput::exportToExcel(r, r.rows, heading, excel));
         QCOMPARE(prompter.texts(), QStringList{shell::ExcelLauncher::doneText()});
         const auto book = runtime::office::XlsxReader::read(excel.workbookPath());

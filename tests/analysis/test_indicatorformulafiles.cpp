@@ -141,7 +141,7 @@ class TestIndicatorFormulaFiles : public QObject
         return write(u"2025/Forma.DAT"_s, FileId::forma, int(forms.size()),
                      [&](KeyedFile &f, int i) {
                          data::FormaRecord r(f.record());
-                         r.setTip(quint8(forms[i].second));
+                         r.setTip(data::periodKindFromByte(quint8(forms[i].second)));
                          return r.setUnicod(forms[i].first).has_value();
                      });
     }
@@ -292,8 +292,8 @@ private Q_SLOTS:
         QVERIFY(terms);
         QCOMPARE(terms->lines.size(), 4);
         QCOMPARE(terms->lines[0].terms[0].scope, 2);
-        QCOMPARE(terms->lines[0].formKind, 1);
-        QCOMPARE(terms->lines[1].formKind, 0);
+        QCOMPARE(terms->lines[0].formKind, data::PeriodKind::Month);
+        QCOMPARE(terms->lines[1].formKind, data::PeriodKind::Year);
         QVERIFY(terms->lines[2].isPopulationLine());
         QVERIFY(!terms->lines[3].isPopulationLine());
         for (int slot = 1; slot <= resultSlotCount; ++slot)
@@ -556,7 +556,8 @@ private Q_SLOTS:
         QVERIFY(files.readIndicatorFormula(12, std::nullopt).value().lines.isEmpty());
         QVERIFY(!files.readListFormat(12).value());
         QVERIFY(writeCells({term(62, 1, 5, 3, 1)})); // the year's catalogue is missing
-        QCOMPARE(files.loadIndicatorTerms(d, {1, 1}).value().lines.value(0).formKind, 0);
+        QCOMPARE(files.loadIndicatorTerms(d, {1, 1}).value().lines.value(0).formKind,
+                 data::PeriodKind::Year);
         QCOMPARE(filesOnDisk(), QStringList{path(u"POKAS.dat"_s)});
     }
 

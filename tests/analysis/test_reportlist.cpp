@@ -28,9 +28,12 @@ using zemor::test::StoredRow;
 namespace {
 
 constexpr int year = 2025;
-const ReportListForm form7{7, u"7-мес"_s, u"Заболеваемость за месяц"_s, u"месячная"_s, 1};
-const ReportListForm weekly{90, u"90"_s, u"Недельная"_s, u"недельная"_s, 4};
-const ReportListForm groups{91, u"91"_s, u"Проба районов"_s, u"месячная"_s, 1};
+const ReportListForm form7{7, u"7-мес"_s, u"Заболеваемость за месяц"_s, u"месячная"_s,
+                           zemor::data::PeriodKind::Month};
+const ReportListForm weekly{90, u"90"_s, u"Недельная"_s, u"недельная"_s,
+                            zemor::data::PeriodKind::Week};
+const ReportListForm groups{91, u"91"_s, u"Проба районов"_s, u"месячная"_s,
+                            zemor::data::PeriodKind::Month};
 
 QList<qint32> periodsOf(const ReportList &list)
 {
@@ -337,7 +340,10 @@ void TestReportList::periodTitle()
     QFETCH(int, to);
     QFETCH(bool, wholeRegion);
     QFETCH(QString, expected);
-    QCOMPARE(ReportList::formatPeriodTitle(2025, kind, from, to, wholeRegion, u"T"_s), expected);
+    QCOMPARE(ReportList::formatPeriodTitle(2025,
+                                           zemor::data::periodKindFromByte(std::uint8_t(kind)),
+                                           from, to, wholeRegion, u"T"_s),
+             expected);
 }
 
 void TestReportList::sortingAndSearching()

@@ -262,7 +262,8 @@ private Q_SLOTS:
         SavedCrossSections saved(context);
         const qint32 id = *saved.addName(u"Без каталога"_s, 7);
         QVERIFY(saved.save(id, {mark(7, 99, 1, 1), mark(7, 2, 9, 2), mark(999, 1, 2, 3)}));
-        auto loaded = saved.load(id, demoYear, 0, 0, [](int, qint64) { return 1; });
+        auto loaded = saved.load(
+            id, demoYear, 0, 0, [](int, qint64) { return std::optional(data::PeriodKind::Month); });
         QVERIFY(loaded);
         QCOMPARE(loaded->at(0).table, 0);
         QCOMPARE(loaded->at(0).rowName, QString());

@@ -60,7 +60,7 @@ private Q_SLOTS:
         row.rowId = 1;
         row.table = 1000;
         row.values[0] = runtime::Decimal(3);
-        entry::ReportStore store(context, {laterYear, 7, 101, 77, 1, 7});
+        entry::ReportStore store(context, {laterYear, 7, 101, 77, data::PeriodKind::Month, 7});
         QVERIFY(store.replace({row}));
     }
 
@@ -84,7 +84,7 @@ private Q_SLOTS:
         QFETCH(int, newest);
         data::DataContext context;
         SubmittedReports list(context, year);
-        const auto period = list.newestPeriod(form, kind);
+        const auto period = list.newestPeriod(form, data::periodKindFromByte(std::uint8_t(kind)));
         QVERIFY(period);
         QCOMPARE(*period, newest);
     }
@@ -94,13 +94,13 @@ private Q_SLOTS:
     {
         data::DataContext context;
         SubmittedReports list(context, laterYear);
-        const auto lines = list.fill(7, 1, 7, 7);
+        const auto lines = list.fill(7, data::PeriodKind::Month, 7, 7);
         QVERIFY(lines);
         QCOMPARE(lines->size(), 1);
         QCOMPARE(lines->at(0).institution, 101);
         QCOMPARE(lines->at(0).regionName, u"?CodReg-77"_s);
         QCOMPARE(lines->at(0).periodText, u"7месяц"_s);
-        QVERIFY(list.fill(8, 1, 1, 1)->isEmpty());
+        QVERIFY(list.fill(8, data::PeriodKind::Month, 1, 1)->isEmpty());
     }
 
     // Months 6..7: a line per report, sorted by district, kind, institution, month.
@@ -108,7 +108,7 @@ private Q_SLOTS:
     {
         data::DataContext context;
         SubmittedReports list(context, demoYear);
-        const auto lines = list.fill(7, 1, 6, 7);
+        const auto lines = list.fill(7, data::PeriodKind::Month, 6, 7);
         QVERIFY(lines);
         QVERIFY(lines->size() > 4);
         for (qsizetype i = 1; i < lines->size(); ++i) {
@@ -154,7 +154,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         data::DataContext context;
         SubmittedReports list(context, demoYear);
-        const auto lines = list.fill(7, 1, 3, 3);
+        const auto lines = list.fill(7, data::PeriodKind::Month, 3, 3);
         QVERIFY(lines);
         const SubmittedReportLine *line = lineOf(*lines, institution);
         QVERIFY(line);
@@ -168,8 +168,8 @@ private Q_SLOTS:
     {
         data::DataContext context;
         SubmittedReports list(context, demoYear);
-        QVERIFY(list.fill(7, 1, 6, 6));
-        const auto lines = list.fill(12, 0, 0, 0);
+        QVERIFY(list.fill(7, data::PeriodKind::Month, 6, 6));
+        const auto lines = list.fill(12, data::PeriodKind::Year, 0, 0);
         QVERIFY(lines);
         QVERIFY(!lines->isEmpty());
         for (const SubmittedReportLine &line : *lines) {
@@ -194,7 +194,8 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(int, period);
         QFETCH(QString, text);
-        QCOMPARE(SubmittedReports::periodText(kind, period), text);
+        QCOMPARE(SubmittedReports::periodText(data::periodKindFromByte(std::uint8_t(kind)), period),
+                 text);
     }
 
     void yearClamp_data()

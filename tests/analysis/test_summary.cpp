@@ -44,7 +44,7 @@ SummaryRequest request(int form, int district, qint32 from, qint32 to,
     SummaryRequest r;
     r.year = year;
     r.form.code = form;
-    r.form.periodKind = 1;
+    r.form.periodKind = zemor::data::PeriodKind::Month;
     r.district = district;
     r.from = from;
     r.to = to;

@@ -27,8 +27,9 @@ void TestSummaryFormats::formatsParse_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<int>("columns");
-    QTest::newRow("report list") << ReportList::listFormat(1) << 9;
-    QTest::newRow("report list, daily") << ReportList::listFormat(5) << 9;
+    QTest::newRow("report list") << ReportList::listFormat(zemor::data::PeriodKind::Month) << 9;
+    QTest::newRow("report list, daily")
+        << ReportList::listFormat(zemor::data::PeriodKind::Date) << 9;
     QTest::newRow("table choice") << SummaryTables::choiceFormat() << 2;
 
     zemor::entry::FormTable table;
@@ -67,7 +68,9 @@ void TestSummaryFormats::windowTitle()
 {
     QFETCH(QString, designation);
     QFETCH(QString, title);
-    QCOMPARE(SummaryTables::windowTitle({12, designation, u"Форма  "_s, QString(), 1}), title);
+    QCOMPARE(SummaryTables::windowTitle(
+                 {12, designation, u"Форма  "_s, QString(), zemor::data::PeriodKind::Month}),
+             title);
 }
 
 QTEST_GUILESS_MAIN(TestSummaryFormats)

@@ -162,7 +162,7 @@ private Q_SLOTS:
         otchet.setCodUch(21101);
         QVERIFY(otchet.setCodTab(99999));
         otchet.setMes(-7);
-        otchet.setTip(3);
+        otchet.setTip(PeriodKind::HalfYear);
         otchet.setUnicodStr(-32768);
         QVERIFY(otchet.setData(1, decimal("-12345678901234.567")));
         QVERIFY(otchet.setData(35, decimal("0.001")));
@@ -179,7 +179,7 @@ private Q_SLOTS:
         QCOMPARE(row.codUch(), 21101);
         QCOMPARE(row.codTab(), 99999);
         QCOMPARE(row.mes(), -7);
-        QCOMPARE(row.tip(), 3);
+        QCOMPARE(row.tip(), PeriodKind::HalfYear);
         QCOMPARE(row.unicodStr(), -32768);
         QCOMPARE(row.data(1), decimal("-12345678901234.567"));
         QCOMPARE(row.data(35), decimal("0.001"));
@@ -244,7 +244,8 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         ExchangeFileName name(userType, ownCode, year);
         for (const NamePart &part : forms)
-            name.addForm(part.form, part.periodicity, part.period);
+            name.addForm(part.form, periodKindFromByte(std::uint8_t(part.periodicity)),
+                         part.period);
         QCOMPARE(name.fileName(), expected);
         QCOMPARE(name.base() + u".dat"_s, expected);
         QCOMPARE(name.hasForms(), expected.contains(u'F'));

@@ -38,7 +38,7 @@ QJsonObject toJson(const QByteArray &record, ExchangeFormat format)
     object[u"CODUCH"_s] = row.codUch();
     object[u"CODTAB"_s] = qint64(row.codTab());
     object[u"MES"_s] = row.mes();
-    object[u"TIP"_s] = row.tip();
+    object[u"TIP"_s] = int(periodKindByte(row.tip()));
     object[u"UNICODSTR"_s] = row.unicodStr();
     QJsonArray data;
     for (int n = 1; n <= ExchangeRecord::valueCount; ++n)

@@ -33,7 +33,7 @@ inline QByteArray exchangeRow(int i, ExchangeFormat format = ExchangeFormat::Cur
     row.setCodUch(284 + i * 1000);
     must(row.setCodTab(1010 + i));
     row.setMes(i % 13);
-    row.setTip(std::uint8_t(i % 4));
+    row.setTip(data::periodKindFromByte(std::uint8_t(i % 4)));
     row.setUnicodStr(qint16(i + 1));
     must(row.setData(1, decimal("99999999999999.999")));
     must(row.setData(2, decimal("-99999999999999.999")));

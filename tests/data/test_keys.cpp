@@ -59,7 +59,7 @@ class TestKeys : public QObject
         rec.setCodReg(3);
         rec.setCodUch(institution);
         rec.setMes(period);
-        rec.setTip(1);
+        rec.setTip(data::PeriodKind::Month);
         rec.setUnicodStr(row);
         if (auto s = rec.setCodTab(table); !s)
             return s;

@@ -52,13 +52,13 @@ void TestPeriodCodes::kinds()
     QFETCH(QString, listText);
     QFETCH(int, periods);
 
-    const std::optional<PeriodKind> kind = periodKindFromByte(byte);
-    QVERIFY(kind);
-    QCOMPARE(kindWord(*kind), word);
-    QCOMPARE(paddedKindWord(*kind), word.leftJustified(kindWordWidth));
-    QCOMPARE(periodicityText(*kind), listText);
-    QCOMPARE(periodsInYear(*kind), periods);
-    QCOMPARE(isAnnual(*kind), byte == 0);
+    const PeriodKind kind = periodKindFromByte(std::uint8_t(byte));
+    QVERIFY(isNamedKind(kind));
+    QCOMPARE(kindWord(kind), word);
+    QCOMPARE(paddedKindWord(kind), word.leftJustified(kindWordWidth));
+    QCOMPARE(periodicityText(kind), listText);
+    QCOMPARE(periodsInYear(kind), periods);
+    QCOMPARE(isAnnual(kind), byte == 0);
 }
 
 void TestPeriodCodes::labels_data()

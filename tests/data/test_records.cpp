@@ -354,7 +354,7 @@ void TestRecords::typedAccessors()
     rec.setCodUch(21012);
     QVERIFY(rec.setCodTab(2100));
     rec.setMes(3);
-    rec.setTip(1);
+    rec.setTip(PeriodKind::Month);
     rec.setUnicodStr(-7);
     QVERIFY(rec.setData(20, dec("123.456")));
 

@@ -40,10 +40,10 @@ void TestEntryChoices::institutionOfDistrict()
 
 void TestEntryChoices::texts()
 {
-    QCOMPARE(EntryChoices::givenReportKindWord(0), u"год"_s);
-    QCOMPARE(EntryChoices::givenReportKindWord(3), u"полугодие"_s);
-    QCOMPARE(EntryChoices::givenReportKindWord(4), QString());
-    QCOMPARE(EntryChoices::givenReportKindWord(5), QString());
+    QCOMPARE(EntryChoices::givenReportKindWord(zemor::data::PeriodKind::Year), u"год"_s);
+    QCOMPARE(EntryChoices::givenReportKindWord(zemor::data::PeriodKind::HalfYear), u"полугодие"_s);
+    QCOMPARE(EntryChoices::givenReportKindWord(zemor::data::PeriodKind::Week), QString());
+    QCOMPARE(EntryChoices::givenReportKindWord(zemor::data::PeriodKind::Date), QString());
     QCOMPARE(EntryChoices::titleWithDistrict(3, u"Каменский   "_s, u"ЦРБ"_s),
              u"Каменский р-н, ЦРБ"_s);
     QCOMPARE(EntryChoices::titleWithDistrict(101, u"Таргин"_s, u"ГБ № 1"_s), u"Таргин, ГБ № 1"_s);

@@ -152,7 +152,8 @@ void TestFormCatalogue::entryReadsTheFormOnce()
     ReportIdentity id;
     for (const tools::DemoReport &r : tools::demoReports(demoYear)) {
         if (r.form == form->code) {
-            id = ReportIdentity{r.year, r.form, r.institution, r.district, r.periodicity, r.period};
+            id =
+                ReportIdentity{r.year, r.form, r.institution, r.district, r.periodKind(), r.period};
             break;
         }
     }

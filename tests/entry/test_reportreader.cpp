@@ -38,7 +38,7 @@ constexpr int loads = 2500;
 // A report nobody else writes: form 7, month 7, an institution the demo does not have.
 ReportIdentity contested()
 {
-    return ReportIdentity{demoYear, 7, 9999, 1, 2, 7};
+    return ReportIdentity{demoYear, 7, 9999, 1, data::PeriodKind::Quarter, 7};
 }
 
 ReportRows version(int v)

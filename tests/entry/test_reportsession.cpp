@@ -38,7 +38,7 @@ const QString markerText =
 
 ReportIdentity identityOf(const tools::DemoReport &r)
 {
-    return ReportIdentity{r.year, r.form, r.institution, r.district, r.periodicity, r.period};
+    return ReportIdentity{r.year, r.form, r.institution, r.district, r.periodKind(), r.period};
 }
 
 // A stored sample report of the form (not one spoilt on purpose, unless asked for).
@@ -62,8 +62,9 @@ ReportIdentity newReport(int form)
     const tools::DemoForm *f = tools::demoCatalogue().form(form);
     for (const tools::DemoInstitution &inst : tools::demoReference().institutions) {
         if (inst.worksIn(demoYear) && !tools::demoReportsFrom(inst.code, demoYear))
-            return ReportIdentity{demoYear,      form,           inst.code,
-                                  inst.district, f->periodicity, f->periodicity == 0 ? 0 : 1};
+            return ReportIdentity{demoYear,        form,
+                                  inst.code,       inst.district,
+                                  f->periodKind(), f->periodicity == 0 ? 0 : 1};
     }
     return {};
 }
@@ -401,7 +402,7 @@ void TestReportSession::saveWritesNonZeroRowsExactly()
     r.setUnicodStr(8);
     QVERIFY(ctx.file(data::FileId::otchet).get(data::OtchetRecord::KeyCodUch));
     QCOMPARE(int(r.codReg()), id.district);
-    QCOMPARE(int(r.tip()), id.periodKind);
+    QCOMPARE(r.tip(), id.periodKind);
     QCOMPARE(r.codTab(), 3000);
     ctx.close(data::FileId::otchet);
 }
@@ -616,12 +617,12 @@ runtime::Status addBalanceForm(data::DataContext &ctx)
 void TestReportSession::carryOverBalances()
 {
     QVERIFY(addBalanceForm(*m_ctx));
-    const ReportIdentity may{demoYear, 342, 101, 1, 1, 5};
+    const ReportIdentity may{demoYear, 342, 101, 1, data::PeriodKind::Month, 5};
 
     // April, written with another period kind: the kind is not compared.
     ReportIdentity april = may;
     april.period = 4;
-    april.periodKind = 0;
+    april.periodKind = data::PeriodKind::Year;
     ReportRow row1;
     row1.rowId = 1;
     row1.table = 1000;

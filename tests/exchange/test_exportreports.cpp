@@ -72,18 +72,19 @@ void TestExportReports::formListFollowsThePeriods()
     int lastKind = -1;
     qint64 lastCode = -1;
     for (const ExportForm &f : *all) {
-        QVERIFY(f.periodicity >= lastKind);
-        if (f.periodicity == lastKind)
+        const int kind = data::periodKindByte(f.periodicity);
+        QVERIFY(kind >= lastKind);
+        if (kind == lastKind)
             QVERIFY(f.code > lastCode);
-        lastKind = f.periodicity;
+        lastKind = kind;
         lastCode = f.code;
         // A daily form goes with the month.
-        QCOMPARE(f.period, f.periodicity == 0 ? 0 : f.periodicity == 2 ? 1 : 3);
-        QVERIFY(f.periodicity != 3); // no half-year chosen
+        QCOMPARE(f.period, kind == 0 ? 0 : kind == 2 ? 1 : 3);
+        QVERIFY(kind != 3); // no half-year chosen
     }
     const auto hasDaily = [](const QList<ExportForm> &forms) {
         return std::any_of(forms.cbegin(), forms.cend(), [](const ExportForm &f) {
-            return f.code == 52 && f.periodicity == ExportForm::daily;
+            return f.code == 52 && f.periodicity == data::PeriodKind::Date;
         });
     };
     QVERIFY(hasDaily(*all));
@@ -91,7 +92,8 @@ void TestExportReports::formListFollowsThePeriods()
     QVERIFY(monthOnly);
     QVERIFY(!monthOnly->isEmpty());
     for (const ExportForm &f : *monthOnly)
-        QVERIFY(f.periodicity == 1 || f.periodicity == ExportForm::daily);
+        QVERIFY(f.periodicity == data::PeriodKind::Month ||
+                f.periodicity == data::PeriodKind::Date);
     const auto noMonth = exporter.forms(demoYear, ExportPeriods{0, 1, 0, true});
     QVERIFY(noMonth && !noMonth->isEmpty() && !hasDaily(*noMonth));
     const auto none = exporter.forms(demoYear, ExportPeriods{0, 0, 0, false});
@@ -115,7 +117,9 @@ void TestExportReports::periodNamesAndTargets()
                                {3, 3, {}},
                                {7, 1, {}}};
     for (const Case &c : names)
-        QCOMPARE(ExportReports::periodName(c.periodicity, c.period, 2025), c.text);
+        QCOMPARE(ExportReports::periodName(data::periodKindFromByte(std::uint8_t(c.periodicity)),
+                                           c.period, 2025),
+                 c.text);
 
     test::WorkDir work;
     work.makeDir(u"export"_qs);

@@ -356,7 +356,7 @@ void TestForm62Xml::districtSummaryStoredIsAskedFirst()
     r.setMes(0);
     r.setUnicodStr(1);
     QVERIFY(r.setData(1, runtime::Decimal(7)));
-    const entry::ReportIdentity id{demoYear, 62, 21005, 5, 0, 0};
+    const entry::ReportIdentity id{demoYear, 62, 21005, 5, data::PeriodKind::Year, 0};
     QCOMPARE(entry::ReportBatch::write(run.ctx, id, {summary}, entry::BatchMode::Replace).state,
              entry::BatchResult::State::Loaded);
     QVERIFY(reportBytes(run.ctx, 501).isEmpty());

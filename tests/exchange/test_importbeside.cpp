@@ -248,7 +248,7 @@ runtime::Result<ReportSession::Opening> openInEntry(ReportSession &session,
                                                     qint32 institution, int answer = 2)
 {
     prompter.fallback = answer;
-    return session.open({demoYear, form, institution, 0, 0, period});
+    return session.open({demoYear, form, institution, 0, data::PeriodKind::Year, period});
 }
 
 } // namespace
@@ -272,7 +272,7 @@ void TestImportBeside::entryBesideASlowLoadIsToldTheReportIsInUse()
     QCOMPARE(child.line(), QByteArray("loading"));
     // Report entry comes once the load holds the report, however long its checks took: before
     // that, entry would simply have the report first and the load would be the one told.
-    const entry::ReportIdentity id{demoYear, form, 301, 0, 0, period};
+    const entry::ReportIdentity id{demoYear, form, 301, 0, data::PeriodKind::Year, period};
     for (;;) {
         const auto held = ReportMarker(ctx, demoYear, 301, form).exists();
         QVERIFY(held);

@@ -346,8 +346,8 @@ void TestImportMarkers::batchWrittenWholeOrNotAtAll()
         const auto done = [&, institution](const entry::BatchResult &r) {
             results[institution] = r;
         };
-        QVERIFY(batch.add({demoYear, 7, institution, 3, 1, 3}, before[institution].mid(0, 2),
-                          entry::BatchMode::Replace, decide, done));
+        QVERIFY(batch.add({demoYear, 7, institution, 3, data::PeriodKind::Month, 3},
+                          before[institution].mid(0, 2), entry::BatchMode::Replace, decide, done));
     }
     const auto wait = runtime::store::KeyedFile::shareWait();
     runtime::store::KeyedFile::setShareWait(std::chrono::milliseconds(100));

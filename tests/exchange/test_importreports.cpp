@@ -175,7 +175,8 @@ void TestImportReports::exportedReportsComeBackByteForByte()
     QVERIFY(scan->refused.isEmpty());
     // Delete what the file holds, then load it.
     for (const ImportEntry &e : scan->entries) {
-        entry::ReportStore store(ctx, {demoYear, e.form, e.institution, 0, 0, e.period});
+        entry::ReportStore store(
+            ctx, {demoYear, e.form, e.institution, 0, data::PeriodKind::Year, e.period});
         QVERIFY(store.remove());
     }
     test::ScriptedPrompter prompter;

@@ -169,7 +169,8 @@ void TestOldFormatImport::oneInstitutionLeavesOrCompletes()
     QByteArrayList records;
     for (const QByteArray &r : existing) {
         QByteArray changed = r;
-        OtchetRecord(changed).setTip(9); // a stored row must stay as it is
+        OtchetRecord(changed).setTip(
+            data::periodKindFromByte(9)); // a stored row must stay as it is
         records.append(changed);
     }
     QByteArray added = existing.value(0);

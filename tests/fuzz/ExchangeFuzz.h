@@ -32,8 +32,8 @@ inline void readExchange(const QByteArray &bytes, data::ExchangeFormat format)
         if (record.size() != file->recordSize())
             std::abort();
         const data::ExchangeRecord r(record, format);
-        qint64 sum =
-            r.codForm() + r.codReg() + r.codUch() + r.codTab() + r.mes() + r.tip() + r.unicodStr();
+        qint64 sum = r.codForm() + r.codReg() + r.codUch() + r.codTab() + r.mes() +
+                     data::periodKindByte(r.tip()) + r.unicodStr();
         for (int n = 1; n <= data::ExchangeRecord::valueCount; ++n)
             sum += r.data(n).isZero() ? 0 : 1;
         if (format == data::ExchangeFormat::Current && r.reportRecord().size() != 330)

@@ -104,7 +104,7 @@ void addForm(data::DataContext &data, qint64 code, const QString &name, quint8 t
         QVERIFY(r.setUnicod(code));
         r.setName(name);
         r.setCod(QStringLiteral("Ф%1").arg(code));
-        r.setTip(tip);
+        r.setTip(data::periodKindFromByte(tip));
         r.setVkl(vkl);
     });
 }
@@ -601,7 +601,7 @@ void ShellLogicTest::formsWithDeadlines()
     QCOMPARE(entries->at(0).nameTip, u"ежеквартально"_qs);
     QCOMPARE(entries->at(1).nameTip, u" до 1 марта"_qs);
     QCOMPARE(entries->at(2).nameTip, u"ежемесячно  до 20 числа"_qs);
-    QCOMPARE(entries->at(2).tip, quint8(1));
+    QCOMPARE(entries->at(2).tip, data::PeriodKind::Month);
     QCOMPARE(entries->at(2).formCode, u"Ф62"_qs);
     QCOMPARE(PickFromList::title(PickFromList::Forms), u"ФОРМЫ"_qs);
 }
@@ -619,8 +619,7 @@ void ShellLogicTest::formsWithoutDeadlineFile()
     QVERIFY(entries);
     QVERIFY(!entries->isEmpty());
     for (const PickEntry &e : *entries) {
-        const auto kind = data::periodKindFromByte(e.tip);
-        QCOMPARE(e.nameTip, kind ? data::periodicityText(*kind) : QString());
+        QCOMPARE(e.nameTip, data::isNamedKind(e.tip) ? data::periodicityText(e.tip) : QString());
     }
     QCOMPARE(prompter.messages.size(), 0);
 }

@@ -38,14 +38,14 @@ public:
             return std::nullopt;
         return form;
     }
-    shell::ui::PeriodChoice choosePeriod(int kind, int year, QWidget *) override
+    shell::ui::PeriodChoice choosePeriod(data::PeriodKind kind, int year, QWidget *) override
     {
         asked.append(QStringLiteral("period"));
         askedYear = year;
-        const QString word = !periodWord.isEmpty() ? periodWord
-                             : kind == 1           ? QStringLiteral("месяц")
-                                                   : QStringLiteral("год");
-        return {kind == 0 ? 0 : period, word};
+        const QString word = !periodWord.isEmpty()             ? periodWord
+                             : kind == data::PeriodKind::Month ? QStringLiteral("месяц")
+                                                               : QStringLiteral("год");
+        return {kind == data::PeriodKind::Year ? 0 : period, word};
     }
     std::optional<shell::PickedEntry> chooseDistrict(int listKind, QWidget *) override
     {

@@ -404,7 +404,7 @@ private Q_SLOTS:
             KeyedFile &forma = ctx.file(FileId::forma);
             QVERIFY(forma.setPhysical());
             while (forma.next())
-                periodicities.insert(data::FormaRecord(forma.record()).tip());
+                periodicities.insert(data::periodKindByte(data::FormaRecord(forma.record()).tip()));
             QVERIFY(periodicities.contains(0) && periodicities.contains(1) &&
                     periodicities.contains(2));
             int tables62 = 0, withOffset = 0;

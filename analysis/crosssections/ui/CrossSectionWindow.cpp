@@ -200,7 +200,8 @@ void CrossSectionWindow::buildControls()
     seriesLayout->addWidget(series);
     markRow->addWidget(m_seriesGroup);
     markRow->addStretch(1);
-    showDates({m_from, m_to, m_seriesFrom, m_seriesTo}, m_marks.periodKind() == 5);
+    showDates({m_from, m_to, m_seriesFrom, m_seriesTo},
+              m_marks.periodKind() == data::PeriodKind::Date);
     m_from->setValue(m_marks.periodFrom());
     m_to->setValue(m_marks.periodTo());
     layout->addLayout(markRow);
@@ -240,7 +241,8 @@ void CrossSectionWindow::buildControls()
     m_markList = createControl<QTableView>(this, QStringLiteral("?LIST2"));
     m_markModel = new runtime::ui::QueueModel(markFields, this);
     m_markBinding = new runtime::ui::ListBinding(
-        m_markList, m_markModel, formatOf(markListFormat(m_marks.periodKind() == 5)));
+        m_markList, m_markModel,
+        formatOf(markListFormat(m_marks.periodKind() == data::PeriodKind::Date)));
     layout->addWidget(m_markList, 2);
 
     auto *marksRow = new QHBoxLayout;
@@ -349,8 +351,7 @@ void CrossSectionWindow::buildControls()
 
 QString CrossSectionWindow::periodWord() const
 {
-    const auto kind = data::periodKindFromByte(m_marks.periodKind());
-    return kind ? data::kindWord(*kind) : QString();
+    return data::kindWord(m_marks.periodKind());
 }
 
 void CrossSectionWindow::loadTables()
@@ -489,10 +490,10 @@ void CrossSectionWindow::chooseForm()
     const auto form = m_services.choices->chooseForm(m_marks.year(), this);
     if (!form || form->form == 0 || form->form == m_marks.form())
         return;
-    const int previousKind = m_marks.periodKind();
+    const data::PeriodKind previousKind = m_marks.periodKind();
     // A daily form after another kind starts at the latest day stored.
     const qint32 latestDay =
-        form->periodKind == int(data::PeriodKind::Date) && m_callerKind != form->periodKind
+        form->periodKind == data::PeriodKind::Date && m_callerKind != form->periodKind
             ? ReportList::latestStoredPeriod(m_marks.year(), form->form, form->periodKind)
             : 0;
     m_marks.setForm(form->form, form->periodKind, m_callerKind, m_callerFrom, m_callerTo,
@@ -504,13 +505,14 @@ void CrossSectionWindow::chooseForm()
         m_nameTip->setText(periodWord());
         m_nameTip2->setText(periodWord());
     } else {
-        const auto kind = data::periodKindFromByte(form->periodKind);
-        m_nameTip->setText(kind ? data::periodicityText(*kind).left(10) : QString());
+        m_nameTip->setText(data::periodicityText(form->periodKind).left(10));
     }
-    showDates({m_from, m_to, m_seriesFrom, m_seriesTo}, m_marks.periodKind() == 5);
+    showDates({m_from, m_to, m_seriesFrom, m_seriesTo},
+              m_marks.periodKind() == data::PeriodKind::Date);
     m_from->setValue(m_marks.periodFrom());
     m_to->setValue(m_marks.periodTo());
-    m_markBinding->setFormat(formatOf(markListFormat(m_marks.periodKind() == 5)));
+    m_markBinding->setFormat(
+        formatOf(markListFormat(m_marks.periodKind() == data::PeriodKind::Date)));
     loadTables();
 }
 
@@ -574,8 +576,8 @@ bool CrossSectionWindow::build()
     for (const CrossSectionMark &mark : std::as_const(result->marks)) {
         if (heading.formKinds.contains(mark.form))
             continue;
-        if (const int kind = m_marks.periodKindOf(mark.form); kind >= 0)
-            heading.formKinds.insert(mark.form, kind);
+        if (const auto kind = m_marks.periodKindOf(mark.form))
+            heading.formKinds.insert(mark.form, *kind);
     }
     m_result = std::make_unique<CrossSectionResultView>(std::move(*result), heading, m_marks.form(),
                                                         table ? table->code : 0);

@@ -61,7 +61,8 @@ struct CrossSectionCall
     qint32 from = 0;        // the report list's period range
     qint32 to = 0;
     QList<qint32> selection; // the chosen institutions; empty: all
-    int periodKind = 0;      // the form's period kind; a form chosen here writes its own
+    data::PeriodKind periodKind =
+        data::PeriodKind::Year; // the form's; a form chosen here writes its own
 };
 
 class CrossSectionWindow : public QDialog
@@ -125,7 +126,7 @@ private:
     runtime::ui::WindowPrompter m_prompter; // the boxes this window asks
     shell::ui::Services m_services;
     CrossSectionCall &m_call;
-    int m_callerKind = 0;
+    data::PeriodKind m_callerKind = data::PeriodKind::Year;
     qint32 m_callerFrom = 0;
     qint32 m_callerTo = 0;
     CrossSectionMarks m_marks;

@@ -87,7 +87,7 @@ class TestCrossSectionWindow : public QObject
             call.title = u"Сводка за март - май"_s;
             call.from = 3;
             call.to = 5;
-            call.periodKind = 1;
+            call.periodKind = zemor::data::PeriodKind::Month;
         }
         std::unique_ptr<CrossSectionWindow> window()
         {
@@ -257,7 +257,8 @@ private Q_SLOTS:
         QCOMPARE(control<QLineEdit>(w, u"?QAC:UCH")->text(),
                  analysis::CrossSectionOutput::rowText(result->rows()[0]));
         QCOMPARE(control<QLineEdit>(w, u"?TEXT1")->text(),
-                 analysis::CrossSectionOutput::caption(result->result().marks[0], 1));
+                 analysis::CrossSectionOutput::caption(result->result().marks[0],
+                                                       zemor::data::PeriodKind::Month));
         QCOMPARE(result->currentSlot(), 1);
         const auto expected = analysis::CrossSectionOutput::chart(
             result->rows(), 0, count, result->tableRange(), true, false);
@@ -467,7 +468,7 @@ private Q_SLOTS:
         const qint32 first = tools::DemoSummaries::firstDay(); // 3 March 2025
         run.call.form = tools::DemoSummaries::dailyForm;
         run.call.formName = u"Ежедневная сводка о госпитализации"_s;
-        run.call.periodKind = 5;
+        run.call.periodKind = zemor::data::PeriodKind::Date;
         run.call.from = first;
         run.call.to = first + 6;
         run.call.districtFilter = 1;
@@ -540,7 +541,8 @@ private Q_SLOTS:
         auto *from = control<QSpinBox>(w, u"?LOCMES1");
         auto *to = control<QSpinBox>(w, u"?LOCMES2");
         QCOMPARE(from->value(), 3);
-        run.choices->form = {tools::DemoSummaries::dailyForm, u"Ежедневная сводка"_s, u"52-д"_s, 5};
+        run.choices->form = {tools::DemoSummaries::dailyForm, u"Ежедневная сводка"_s, u"52-д"_s,
+                             zemor::data::PeriodKind::Date};
         test::clickControl(w, u"?NEWFORM");
         QCOMPARE(window->marks().form(), tools::DemoSummaries::dailyForm);
         QCOMPARE(from->text(), u"09.03.25"_s);
@@ -577,11 +579,12 @@ private Q_SLOTS:
             auto window = run.window();
             QWidget *w = window.get();
             window->markCell(0, 3);
-            run.choices->form = {12, u"Годовой отчет"_s, u"12"_s, 0};
+            run.choices->form = {12, u"Годовой отчет"_s, u"12"_s, zemor::data::PeriodKind::Year};
             test::clickControl(w, u"?NEWFORM");
             window->markCell(0, 3);
             if (!underAnnual) {
-                run.choices->form = {7, u"Оперативные сведения"_s, u"7"_s, 1};
+                run.choices->form = {7, u"Оперативные сведения"_s, u"7"_s,
+                                     zemor::data::PeriodKind::Month};
                 test::clickControl(w, u"?NEWFORM");
             }
             const QList<CrossSectionMark> marks = window->marks().marks();
@@ -627,7 +630,7 @@ private Q_SLOTS:
         QVERIFY(!window->result());
 
         window->markCell(0, 3);
-        run.choices->form = {12, u"Годовой отчет"_s, u"12"_s, 0};
+        run.choices->form = {12, u"Годовой отчет"_s, u"12"_s, zemor::data::PeriodKind::Year};
         test::clickControl(w, u"?NEWFORM");
         QCOMPARE(window->marks().form(), 12);
         QCOMPARE(run.call.form, 12);

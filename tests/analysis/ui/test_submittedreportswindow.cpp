@@ -73,7 +73,8 @@ private Q_SLOTS:
     {
         Run run(&m_desktop, m_dir.filePath(u"start.pdf"_s));
         run.state.globYear = test::demoYear + 5;
-        run.choices->form = {7, u"Оперативные сведения"_s, u"7-мес"_s, 1};
+        run.choices->form = {7, u"Оперативные сведения"_s, u"7-мес"_s,
+                             zemor::data::PeriodKind::Month};
         QPointer<QWidget> window = SubmittedReportsWindow::run(run.context, run.services(), true);
         QVERIFY(window);
         auto *list = qobject_cast<SubmittedReportsWindow *>(window.data());
@@ -97,7 +98,7 @@ private Q_SLOTS:
     void emptyFileStillOpens()
     {
         Run run(&m_desktop, m_dir.filePath(u"empty.pdf"_s));
-        run.choices->form = {8, u"Без отчетов"_s, u"8"_s, 1};
+        run.choices->form = {8, u"Без отчетов"_s, u"8"_s, zemor::data::PeriodKind::Month};
         QPointer<QWidget> window = SubmittedReportsWindow::run(run.context, run.services(), true);
         QVERIFY(window);
         QCOMPARE(run.prompter.texts(), QStringList{SubmittedReports::noReportsText()});
@@ -155,7 +156,8 @@ private Q_SLOTS:
     void rangeFormPrintExcelAndEntry()
     {
         Run run(&m_desktop, m_dir.filePath(u"list.pdf"_s));
-        run.choices->form = {7, u"Оперативные сведения"_s, u"7-мес"_s, 1};
+        run.choices->form = {7, u"Оперативные сведения"_s, u"7-мес"_s,
+                             zemor::data::PeriodKind::Month};
         QPointer<QWidget> window = SubmittedReportsWindow::run(run.context, run.services(), true);
         QVERIFY(window);
         auto *list = qobject_cast<SubmittedReportsWindow *>(window.data());
@@ -212,7 +214,7 @@ private Q_SLOTS:
                  SubmittedReports::countText(before - 1));
 
         // An annual form hides the range and lists period 0 after "OK".
-        run.choices->form = {12, u"Годовой"_s, u"12"_s, 0};
+        run.choices->form = {12, u"Годовой"_s, u"12"_s, zemor::data::PeriodKind::Year};
         test::clickControl(window, u"?NEWFORM");
         QVERIFY(findControl<QSpinBox>(window, u"?MES1")->isHidden());
         QCOMPARE(list->form(), 12);

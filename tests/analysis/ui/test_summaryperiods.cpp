@@ -167,7 +167,8 @@ class TestSummaryPeriods : public QObject
         Run(test::NoDesktop *desktop, const QString &pdfPath)
             : WindowRun(desktop, pdfPath, DemoSummaries::year)
         {
-            choices->form = {DemoSummaries::monthlyForm, u"Свод по видам граф"_s, u"51"_s, 1};
+            choices->form = {DemoSummaries::monthlyForm, u"Свод по видам граф"_s, u"51"_s,
+                             zemor::data::PeriodKind::Month};
         }
     };
 
@@ -208,12 +209,13 @@ private Q_SLOTS:
         // 101 and 102 for three months, 21006 for three.
         QCOMPARE(list->list().entries().size(), 9);
 
-        run.choices->form = {12, u"Годовая"_s, u"12"_s, 0};
+        run.choices->form = {12, u"Годовая"_s, u"12"_s, zemor::data::PeriodKind::Year};
         QVERIFY(list->chooseForm());
         test::clickControl(list.get(), u"?OK");
         QVERIFY(from->isHidden());
 
-        run.choices->form = {DemoSummaries::monthlyForm, u"Свод по видам граф"_s, u"51"_s, 1};
+        run.choices->form = {DemoSummaries::monthlyForm, u"Свод по видам граф"_s, u"51"_s,
+                             zemor::data::PeriodKind::Month};
         QVERIFY(list->chooseForm());
         QCOMPARE(from->value(), 12);
         QCOMPARE(to->value(), 12);
@@ -233,7 +235,8 @@ private Q_SLOTS:
         // Typed, then another monthly form: the typed months stay.
         from->setValue(2);
         to->setValue(3);
-        run.choices->form = {7, u"Сведения о деятельности"_s, u"7"_s, 1};
+        run.choices->form = {7, u"Сведения о деятельности"_s, u"7"_s,
+                             zemor::data::PeriodKind::Month};
         QVERIFY(list->chooseForm());
         QCOMPARE(list->list().from(), 2);
         QCOMPARE(list->list().to(), 3);
@@ -262,7 +265,8 @@ private Q_SLOTS:
         QFETCH(int, from);
         QFETCH(int, to);
         Run run(&m_desktop, m_dir.filePath(u"daily-after.pdf"_s));
-        run.choices->form = {form, u"Форма"_s, QString::number(form), kind};
+        run.choices->form = {form, u"Форма"_s, QString::number(form),
+                             zemor::data::periodKindFromByte(std::uint8_t(kind))};
         std::unique_ptr<ReportListWindow> list(qobject_cast<ReportListWindow *>(
             ReportListWindow::run(run.context, run.services(), true)));
         QVERIFY(list);
@@ -272,7 +276,8 @@ private Q_SLOTS:
         typeInto(toBox, QString::number(to));
         test::clickControl(list.get(), u"?OK");
 
-        run.choices->form = {DemoSummaries::dailyForm, u"Ежедневная сводка"_s, u"52-д"_s, 5};
+        run.choices->form = {DemoSummaries::dailyForm, u"Ежедневная сводка"_s, u"52-д"_s,
+                             zemor::data::PeriodKind::Date};
         QVERIFY(list->chooseForm());
         QCOMPARE(fromBox->text(), u"09.03.25"_s);
         QCOMPARE(toBox->text(), u"09.03.25"_s);
@@ -287,7 +292,7 @@ private Q_SLOTS:
         if (form == 7)
             test::grabWindow(list.get(), u"report-list-daily-after-monthly"_s);
 
-        run.choices->form = {55, u"Еженедельная"_s, u"55"_s, 4};
+        run.choices->form = {55, u"Еженедельная"_s, u"55"_s, zemor::data::PeriodKind::Week};
         QVERIFY(list->chooseForm());
         QVERIFY(toBox->value() < 54);
     }
@@ -297,7 +302,8 @@ private Q_SLOTS:
     void dailyFormByDays()
     {
         Run run(&m_desktop, m_dir.filePath(u"daily.pdf"_s));
-        run.choices->form = {DemoSummaries::dailyForm, u"Ежедневная сводка"_s, u"52-д"_s, 5};
+        run.choices->form = {DemoSummaries::dailyForm, u"Ежедневная сводка"_s, u"52-д"_s,
+                             zemor::data::PeriodKind::Date};
         std::unique_ptr<ReportListWindow> list(qobject_cast<ReportListWindow *>(
             ReportListWindow::run(run.context, run.services(), true)));
         QVERIFY(list);
@@ -368,7 +374,8 @@ private Q_SLOTS:
     void completenessPage()
     {
         CompletenessTable table;
-        table.columns = {{51, u"51-к"_s, 1}, {52, u"52-д"_s, 5}};
+        table.columns = {{51, u"51-к"_s, zemor::data::PeriodKind::Month},
+                         {52, u"52-д"_s, zemor::data::PeriodKind::Date}};
         const QString longName = u"Центральная районная больница имени Пирогова"_s;
         QVERIFY(longName.size() >= 30);
         table.rows = {{0, CompletenessTable::totalName(), {5, 2}, 0},
@@ -427,7 +434,7 @@ private Q_SLOTS:
             analysis::SummaryRequest request;
             request.year = DemoSummaries::year;
             request.form = {DemoSummaries::monthlyForm, u"51"_s, u"Свод по видам граф"_s,
-                            u"месяц"_s, 1};
+                            u"месяц"_s, zemor::data::PeriodKind::Month};
             request.title = u"Район 5"_s;
             request.district = 5;
             request.from = 1;

@@ -80,7 +80,8 @@ class TestSummaryWindows : public QObject
         Run(test::NoDesktop *desktop, const QString &pdfPath)
             : WindowRun(desktop, pdfPath, DemoSummaries::year)
         {
-            choices->form = {DemoSummaries::monthlyForm, u"Свод по видам граф"_s, u"51"_s, 1};
+            choices->form = {DemoSummaries::monthlyForm, u"Свод по видам граф"_s, u"51"_s,
+                             zemor::data::PeriodKind::Month};
         }
     };
 
@@ -363,7 +364,7 @@ private Q_SLOTS:
         analysis::SummaryRequest request;
         request.year = DemoSummaries::year;
         request.form = {DemoSummaries::monthlyForm, u"51"_s, u"Свод по видам граф"_s, u"месяц"_s,
-                        1};
+                        zemor::data::PeriodKind::Month};
         request.title = u"Район "_s + QString::number(district);
         request.district = district;
         request.from = 1;
@@ -491,7 +492,7 @@ private Q_SLOTS:
     void indicatorTablePrintsFromThePreview()
     {
         Run run(&m_desktop, m_dir.filePath(u"indicator.pdf"_s));
-        run.choices->form = {12, u"Годовой отчет"_s, u"12"_s, 0};
+        run.choices->form = {12, u"Годовой отчет"_s, u"12"_s, zemor::data::PeriodKind::Year};
         std::unique_ptr<ReportListWindow> list(openList(run));
         QVERIFY(list);
         QVERIFY(!list->list().entries().isEmpty());

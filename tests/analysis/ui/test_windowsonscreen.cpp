@@ -94,7 +94,7 @@ private Q_SLOTS:
         call.title = u"Сводка за март - май"_s;
         call.from = 3;
         call.to = 5;
-        call.periodKind = 1;
+        call.periodKind = zemor::data::PeriodKind::Month;
         analysis::ui::CrossSectionWindow window(run.context, run.services(), call);
         window.setModal(false);
         window.show();
@@ -116,7 +116,7 @@ private Q_SLOTS:
         analysis::SummaryRequest request;
         request.year = tools::DemoSummaries::year;
         request.form = {tools::DemoSummaries::monthlyForm, u"51"_s, u"Свод по видам граф"_s,
-                        u"месяц"_s, 1};
+                        u"месяц"_s, zemor::data::PeriodKind::Month};
         request.title = u"Район 1"_s;
         request.district = 1;
         request.from = 1;

@@ -57,7 +57,7 @@ constexpr int rowOneOneId = 2;
 ReportIdentity form7Report()
 {
     const tools::DemoInstitution &inst = tools::demoReference().institutions.first();
-    return ReportIdentity{demoYear, 7, inst.code, inst.district, 1, 1};
+    return ReportIdentity{demoYear, 7, inst.code, inst.district, data::PeriodKind::Month, 1};
 }
 
 Decimal dec(const QString &text)
@@ -192,7 +192,7 @@ TestEntryTyping::openWindow(const ReportIdentity &id, const QString &formCodeTex
     report.formCodeText = formCodeText;
     if (const tools::DemoForm *form = tools::demoCatalogue().form(int(id.form)))
         report.formName = form->name;
-    report.periodWord = id.periodKind == 1 ? u"месяц"_s : u"год"_s;
+    report.periodWord = id.periodKind == data::PeriodKind::Month ? u"месяц"_s : u"год"_s;
     report.title = tools::demoReference().institutions.first().name;
     auto window = std::make_unique<EntryWindow>(
         *m_ctx, shell::ui::Services{m_state, m_prompter, nullptr, std::move(choices), nullptr},
@@ -547,7 +547,8 @@ void TestEntryTyping::columnWithoutDescriptionKeepsItsPlaces()
     // Form 30, table 3000 of institution 101: the catalogue describes no column 10 (value 9),
     // which holds 13.6. The list shows it whole under its number, and what is typed over it is
     // stored as typed.
-    const ReportIdentity id{demoYear, tools::DemoOutputs::printForm, 101, 1, 0, 0};
+    const ReportIdentity id{demoYear, tools::DemoOutputs::printForm, 101,
+                            1,        data::PeriodKind::Year,        0};
     QCOMPARE(storedValue(id, 201, 9), u"13.6"_s);
     std::unique_ptr<EntryWindow> window = openWindow(id, u"30"_s);
     QVERIFY(window);
@@ -586,18 +587,19 @@ void TestEntryTyping::dailyFormAfterMonthlyTakesTheYearTyped()
     struct DateWindowChoices : test::ScriptedChoices
     {
         runtime::Prompter *prompter = nullptr;
-        shell::ui::PeriodChoice choosePeriod(int kind, int year, QWidget *parent) override
+        shell::ui::PeriodChoice choosePeriod(data::PeriodKind kind, int year,
+                                             QWidget *parent) override
         {
             shell::ui::PeriodChoice choice;
-            shell::ui::PeriodWindow::periodText(data::PeriodKind(kind), year, choice.number,
-                                                choice.kindWord, *prompter, parent);
+            shell::ui::PeriodWindow::periodText(kind, year, choice.number, choice.kindWord,
+                                                *prompter, parent);
             return choice;
         }
     };
     auto choices = std::make_shared<DateWindowChoices>();
     choices->prompter = &m_prompter;
     choices->form = {tools::DemoSummaries::dailyForm, u"Ежедневная сводка о госпитализации"_s,
-                     u"52-д"_s, 5};
+                     u"52-д"_s, data::PeriodKind::Date};
     std::unique_ptr<EntryWindow> window = openWindow(choices);
     QVERIFY(window);
 

@@ -84,7 +84,7 @@ shell::ui::FormChoice formChoice(int formCode)
     if (formCode == 0)
         return shell::ui::FormChoice{};
     const tools::DemoForm *f = tools::demoCatalogue().form(formCode);
-    return shell::ui::FormChoice{formCode, f->name, f->designation, f->periodicity};
+    return shell::ui::FormChoice{formCode, f->name, f->designation, f->periodKind()};
 }
 
 std::shared_ptr<ScriptedChoices> choicesFor(int formCode, const tools::DemoInstitution &inst)
@@ -94,7 +94,7 @@ std::shared_ptr<ScriptedChoices> choicesFor(int formCode, const tools::DemoInsti
     c->state.globYearS = tools::demoYears().first();
     c->state.globYearE = tools::demoYears().last();
     c->form = formChoice(formCode);
-    c->period = c->form.periodKind == 0 ? 0 : 1;
+    c->period = c->form.periodKind == data::PeriodKind::Year ? 0 : 1;
     c->district = shell::PickedEntry{inst.district, u"Заречный"_s};
     c->institution = shell::PickedEntry{inst.code, inst.name};
     return c;
@@ -620,15 +620,15 @@ void TestEntryWindows::givenReportDeletedTellsTheCaller()
         }
     }
     QVERIFY(sample.form == 62);
-    const ReportIdentity id{sample.year,     sample.form,        sample.institution,
-                            sample.district, sample.periodicity, sample.period};
+    const ReportIdentity id{sample.year,     sample.form,         sample.institution,
+                            sample.district, sample.periodKind(), sample.period};
     QVERIFY(!stored(id).isEmpty());
     GivenReport given;
     given.institution = sample.institution;
     given.district = sample.district;
     given.form = sample.form;
     given.period = sample.period;
-    given.periodKind = sample.periodicity;
+    given.periodKind = sample.periodKind();
     given.formCodeText = u"62"_s;
     given.formName = u"Медицинские кадры"_s;
     given.districtName = u"Заречный"_s;
@@ -1058,7 +1058,8 @@ void TestEntryWindows::emptyReportSavedAgainSaysSo()
 void TestEntryWindows::formWithoutTablesToldOnce()
 {
     auto choices = choicesFor(12, quietInstitution());
-    choices->form = shell::ui::FormChoice{99, u"Форма без таблиц"_s, u"99"_s, 0};
+    choices->form =
+        shell::ui::FormChoice{99, u"Форма без таблиц"_s, u"99"_s, data::PeriodKind::Year};
     QPointer<QWidget> window =
         EnterReports::interactive(*m_ctx, entryServices(m_prompter, choices), true);
     QVERIFY(!window);

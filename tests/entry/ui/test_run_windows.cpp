@@ -407,7 +407,7 @@ void TestRunWindows::controlsListTabsAndPrint()
     const shell::ui::Services services{m_state, m_prompter, nullptr, m_choices, pdf};
     QVERIFY(!controlsList(*m_ctx, services));
 
-    m_choices->form = {12, u"Форма 12"_s, u"12"_s, 3};
+    m_choices->form = {12, u"Форма 12"_s, u"12"_s, data::PeriodKind::HalfYear};
     QPointer<QWidget> w = controlsList(*m_ctx, services);
     QVERIFY(w);
     QCOMPARE(w->objectName(), u"P1$SCRL"_s);
@@ -441,7 +441,7 @@ void TestRunWindows::controlsListTabsAndPrint()
     QVERIFY(QFileInfo(pdf->path()).size() > 0);
 
     // Another form through "Форма".
-    m_choices->form = {62, u"Форма 62"_s, u"62"_s, 3};
+    m_choices->form = {62, u"Форма 62"_s, u"62"_s, data::PeriodKind::HalfYear};
     findControl<QPushButton>(w, u"?FORM")->click();
     QCOMPARE(findControl<QLineEdit>(w, u"?LOCCODFORM")->text(), u"62"_s);
     w->close();
@@ -478,7 +478,7 @@ void TestRunWindows::blankFormsOpenCopies()
 void TestRunWindows::entryWindowPrintsItsTables()
 {
     const tools::DemoForm *form = tools::demoCatalogue().form(7);
-    m_choices->form = {7, form->name, form->designation, form->periodicity};
+    m_choices->form = {7, form->name, form->designation, form->periodKind()};
     m_choices->period = 3;
     m_choices->district = {3, u"Зареченский"_s};
     m_choices->institution = {301, u"Каменский"_s};

@@ -586,7 +586,7 @@ void TestExchangeWindows::exportShowsItsControlsBeforeAsking()
     // Each form named has no report of 101 for its period.
     int without = 0;
     for (const ExportForm &f : every) {
-        if (f.periodicity != ExportForm::daily &&
+        if (f.periodicity != data::PeriodKind::Date &&
             storedOf(sound.context, f.code, 101, f.period).isEmpty()) {
             ++without;
             QVERIFY2(named.contains(u"Ф%1 ("_qs.arg(f.code)), qPrintable(named));
