@@ -19,6 +19,7 @@
 #include "runtime/ui/ListCellDelegate.h"
 #include "runtime/ui/QueueModel.h"
 #include "runtime/ui/WaitCursor.h"
+#include "runtime/ui/WindowParts.h"
 #include "shell/AppState.h"
 
 #include <QCheckBox>
@@ -114,9 +115,7 @@ void EntryWindow::buildWindow()
     auto *commands = new QVBoxLayout;
     auto button = [this, commands](const QString &equate, const QString &text,
                                    void (EntryWindow::*action)()) {
-        auto *b = createControl<QPushButton>(this, equate, text);
-        b->setAutoDefault(false);
-        b->setFocusPolicy(Qt::ClickFocus);
+        auto *b = runtime::ui::clickButton(this, equate, text);
         commands->addWidget(b);
         if (action)
             connect(b, &QPushButton::clicked, this, action);
@@ -145,16 +144,13 @@ void EntryWindow::buildWindow()
     commands->addSpacing(8);
     auto *tables = new QHBoxLayout;
     auto *tableButton =
-        createControl<QPushButton>(this, QStringLiteral("?NEWTABL"), QStringLiteral("Таблица"));
-    m_previous = createControl<QPushButton>(this, QStringLiteral("?UPTABL"), QStringLiteral("◄"));
-    m_next = createControl<QPushButton>(this, QStringLiteral("?DNTABL"), QStringLiteral("►"));
+        runtime::ui::clickButton(this, QStringLiteral("?NEWTABL"), QStringLiteral("Таблица"));
+    m_previous = runtime::ui::clickButton(this, QStringLiteral("?UPTABL"), QStringLiteral("◄"));
+    m_next = runtime::ui::clickButton(this, QStringLiteral("?DNTABL"), QStringLiteral("►"));
     m_previous->setToolTip(QStringLiteral("Предыдущая таблица"));
     m_next->setToolTip(QStringLiteral("Следующая таблица"));
-    for (QPushButton *b : {m_previous, tableButton, m_next}) {
-        b->setAutoDefault(false);
-        b->setFocusPolicy(Qt::ClickFocus);
+    for (QPushButton *b : {m_previous, tableButton, m_next})
         tables->addWidget(b);
-    }
     m_previous->setMaximumWidth(m_previous->sizeHint().height() * 2);
     m_next->setMaximumWidth(m_next->sizeHint().height() * 2);
     commands->addLayout(tables);

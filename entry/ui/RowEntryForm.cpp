@@ -7,6 +7,7 @@
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/ListCellDelegate.h"
 #include "runtime/ui/ListFormat.h"
+#include "runtime/ui/WindowParts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -110,16 +111,13 @@ RowEntryForm::RowEntryForm(ReportSession &session, int row, const QString &title
 
     auto *buttons = new QHBoxLayout;
     auto *rowButton =
-        createControl<QPushButton>(this, QStringLiteral("?BUTTONSTR"), QStringLiteral("Стр/F5"));
-    auto *okButton = createControl<QPushButton>(this, QStringLiteral("?BUTTONOK"),
-                                                QStringLiteral("F2-сохранить"));
+        runtime::ui::clickButton(this, QStringLiteral("?BUTTONSTR"), QStringLiteral("Стр/F5"));
+    auto *okButton =
+        runtime::ui::clickButton(this, QStringLiteral("?BUTTONOK"), QStringLiteral("F2-сохранить"));
     auto *tableButton =
-        createControl<QPushButton>(this, QStringLiteral("?BUTTONTAB"), QStringLiteral("Таб/F4"));
-    for (QPushButton *b : {rowButton, okButton, tableButton}) {
-        b->setAutoDefault(false);
-        b->setFocusPolicy(Qt::ClickFocus);
+        runtime::ui::clickButton(this, QStringLiteral("?BUTTONTAB"), QStringLiteral("Таб/F4"));
+    for (QPushButton *b : {rowButton, okButton, tableButton})
         buttons->addWidget(b);
-    }
     buttons->addStretch();
     layout->addLayout(buttons);
     // Why a value was not stored, in words: a beep alone is not heard everywhere.

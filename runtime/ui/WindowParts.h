@@ -2,8 +2,8 @@
 
 // Pieces that the windows of every folder build from: a command button (Enter presses it while it
 // has the focus, as Space does, but Enter in a field never does: the window's default button
-// stays the one it names), a list format read from its text, a list bound to its format, and a
-// row of buttons pushed to the right.
+// stays the one it names), a button for the mouse alone, a list format read from its text, a list
+// bound to its format, and a row of buttons pushed to the right.
 //
 // A list format the program writes itself and cannot read is a programming error (asserted in
 // debug builds); a release build shows such a list unformatted.
@@ -52,6 +52,16 @@ inline QPushButton *commandButton(QWidget *parent, const QString &equate, const 
     QPushButton *b = createControl<CommandButton>(parent, equate, text);
     if (!tip.isEmpty())
         b->setToolTip(tip);
+    return b;
+}
+
+// A button for the mouse beside a list or fields that keep the keyboard: it never takes the
+// focus from them by Tab, is never the window's default, and Enter does not press it.
+inline QPushButton *clickButton(QWidget *parent, const QString &equate, const QString &text)
+{
+    QPushButton *b = createControl<QPushButton>(parent, equate, text);
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::ClickFocus);
     return b;
 }
 
