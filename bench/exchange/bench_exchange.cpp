@@ -493,9 +493,11 @@ int main(int argc, char **argv)
     }
 
     if (wanted(only, "export")) {
-        const Race out =
-            race([&] { ours = exportOurs(); },
-                 [&] { base = exportPlain(plainPath, dir.filePath(QStringLiteral("plain.dat"))); });
+        // A round of either side is short and most of it is the disk's flush, whose time swings
+        // from round to round: eight rounds at least, the best of each side counting.
+        const Race out = race(
+            [&] { ours = exportOurs(); },
+            [&] { base = exportPlain(plainPath, dir.filePath(QStringLiteral("plain.dat"))); }, 8);
         line("exchange export", QStringLiteral(" rounds=%1").arg(out.rounds).toLatin1(),
              institutions, rowCount, ours, base, out.ours, out.base, parent);
     }

@@ -18,6 +18,8 @@ namespace {
 
 std::atomic<int> g_injectedWriteErrno{0};
 
+constexpr qint64 writeBehindBytes = qint64(8) << 20;
+
 } // namespace
 
 void failDurableWritesForTesting(int errnum)
@@ -32,7 +34,8 @@ DurableFile::~DurableFile()
 
 DurableFile::DurableFile(DurableFile &&other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)), m_target(std::move(other.m_target)),
-      m_tempPath(std::move(other.m_tempPath)), m_status(std::move(other.m_status))
+      m_tempPath(std::move(other.m_tempPath)), m_status(std::move(other.m_status)),
+      m_appended(other.m_appended), m_flushing(other.m_flushing)
 {
     other.m_tempPath.clear();
 }
@@ -46,6 +49,8 @@ DurableFile &DurableFile::operator=(DurableFile &&other) noexcept
         m_tempPath = std::move(other.m_tempPath);
         other.m_tempPath.clear();
         m_status = std::move(other.m_status);
+        m_appended = other.m_appended;
+        m_flushing = other.m_flushing;
     }
     return *this;
 }
@@ -84,6 +89,16 @@ Status DurableFile::write(QByteArrayView bytes)
         m_status = failWithErrno(injected, m_target);
     else
         m_status = writeAll(m_fd, bytes.data(), bytes.size(), m_target);
+    if (m_status) {
+        // A long file goes to the disk while it is written, so that commit()'s flush finds
+        // little left to wait for; only a hint to the system, the flush still decides.
+        m_appended += bytes.size();
+        if (m_appended - m_flushing >= writeBehindBytes) {
+            ::sync_file_range(m_fd, off_t(m_flushing), off_t(m_appended - m_flushing),
+                              SYNC_FILE_RANGE_WRITE);
+            m_flushing = m_appended;
+        }
+    }
     return m_status;
 }
 

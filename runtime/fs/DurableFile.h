@@ -57,6 +57,8 @@ private:
     QString m_target;
     QString m_tempPath;
     Status m_status;
+    qint64 m_appended = 0; // bytes appended by write()
+    qint64 m_flushing = 0; // of them, those whose writing to the disk has been started
 };
 
 // Writes `content` as the whole of `target` through a DurableFile.

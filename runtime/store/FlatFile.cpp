@@ -321,7 +321,7 @@ Status FlatFile::Writer::flushBuffer()
                             uInt(m_buffer.size())));
     if (auto written = m_file.write(m_buffer); !written)
         return spoil(written.error());
-    m_buffer.clear();
+    m_buffer.resize(0); // the allocation stays for the next chunk
     return {};
 }
 
