@@ -90,7 +90,7 @@ Result<bool> SummaryOverlap::stored(qint64 form, qint32 period, int district, bo
     if (const auto seen = m_stored.find(key); seen != m_stored.end())
         return seen->second;
     m_context.names().setOtchetFileName(m_year, int(form));
-    Result<bool> found =
+    Result<bool> result =
         data::readInside(m_context, FileId::otchet, [&](data::OpenedFile &) -> Result<bool> {
             auto &file = m_context.file(FileId::otchet);
             OtchetRecord r(m_context.record(FileId::otchet));
@@ -121,9 +121,9 @@ Result<bool> SummaryOverlap::stored(qint64 form, qint32 period, int district, bo
                 return std::unexpected(s.error());
             return found;
         });
-    if (found)
-        m_stored.emplace(key, *found);
-    return found;
+    if (result)
+        m_stored.emplace(key, *result);
+    return result;
 }
 
 Result<QString> SummaryOverlap::question(qint64 form, qint32 period, const QByteArray &first)
