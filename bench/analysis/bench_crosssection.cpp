@@ -269,24 +269,10 @@ int report(int argc, char **argv)
         std::fprintf(stderr, "the two lists disagree\n");
         return 1;
     }
-    const auto [ours, base, rounds] = race(
-        [&] {
-            for (int i = 0; i < repeat; ++i)
-                setup.ours();
-        },
-        [&] {
-            for (int i = 0; i < repeat; ++i)
-                setup.base();
-        });
-    const auto [oursList, baseList, listRounds] = race(
-        [&] {
-            for (int i = 0; i < repeat; ++i)
-                setup.oursList();
-        },
-        [&] {
-            for (int i = 0; i < repeat; ++i)
-                setup.baseList();
-        });
+    const auto [ours, base, rounds] =
+        race(repeated(repeat, [&] { setup.ours(); }), repeated(repeat, [&] { setup.base(); }));
+    const auto [oursList, baseList, listRounds] = race(repeated(repeat, [&] { setup.oursList(); }),
+                                                       repeated(repeat, [&] { setup.baseList(); }));
     std::printf("crosssection build %d marks %dx%dx%d x%d rounds=%d ours=%.3fs baseline=%.3fs "
                 "ratio=%.2f\n",
                 markCount, institutions, months, rows, repeat, rounds, ours, base, ours / base);

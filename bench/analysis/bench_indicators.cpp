@@ -230,15 +230,8 @@ int report(int argc, char **argv)
         std::fprintf(stderr, "the two sides disagree: %.3f and %.3f\n", setup.ours(), setup.base());
         return 1;
     }
-    const auto [ours, base, rounds] = race(
-        [&] {
-            for (int i = 0; i < repeat; ++i)
-                setup.ours();
-        },
-        [&] {
-            for (int i = 0; i < repeat; ++i)
-                setup.base();
-        });
+    const auto [ours, base, rounds] =
+        race(repeated(repeat, [&] { setup.ours(); }), repeated(repeat, [&] { setup.base(); }));
     std::printf("indicators by district %dx%d terms over %d records x%d rounds=%d ours=%.3fs "
                 "baseline=%.3fs ratio=%.2f\n",
                 lines, termsPerLine, districts * institutionsPerDistrict * rowsPerReport, repeat,

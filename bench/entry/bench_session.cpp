@@ -209,15 +209,8 @@ int report(int argc, char **argv)
     Setup setup(rows);
     setup.ours(); // both files hold the report before the timed rounds
     setup.base();
-    const auto [ours, base, rounds] = race(
-        [&] {
-            for (int i = 0; i < repeat; ++i)
-                setup.ours();
-        },
-        [&] {
-            for (int i = 0; i < repeat; ++i)
-                setup.base();
-        });
+    const auto [ours, base, rounds] =
+        race(repeated(repeat, [&] { setup.ours(); }), repeated(repeat, [&] { setup.base(); }));
     std::printf("entry save+reopen %dx%d x%d rounds=%d ours=%.3fs baseline=%.3fs ratio=%.2f\n",
                 rows, valueCount, repeat, rounds, ours, base, ours / base);
     std::fflush(stdout);

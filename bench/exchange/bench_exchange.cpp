@@ -186,23 +186,40 @@ void writeRegionFile(const QString &path, const std::vector<RegionFile> &forms)
     must(writer.commit(), "exchange commit");
 }
 
+// A new plain data file at `path` whose records `fill` inserts inside one transaction: it is
+// called with the function that inserts one record and the one that commits what is inserted
+// and begins the next transaction.
+template <class Fill> void plainDataFile(const QString &path, Fill &&fill)
+{
+    sqlite3 *db = openPlain(path);
+    createRecordsTable(db);
+    exec(db, "BEGIN");
+    sqlite3_stmt *insert = prepare(db, insertRecordSql);
+    fill(
+        [&](const QByteArray &r) {
+            insertRecord(db, insert, reinterpret_cast<const unsigned char *>(r.constData()));
+        },
+        [&] {
+            exec(db, "COMMIT");
+            exec(db, "BEGIN");
+        });
+    sqlite3_finalize(insert);
+    exec(db, "COMMIT");
+    sqlite3_close(db);
+}
+
 qint64 regionPlain(const QString &dir, const std::vector<std::vector<RegionFile>> &files)
 {
     qint64 n = 0;
     for (int k = 0; k < regionForms; ++k) {
-        sqlite3 *db = openPlain(dir + QStringLiteral("/plain-region-%1.db").arg(k));
-        createRecordsTable(db);
-        exec(db, "BEGIN");
-        sqlite3_stmt *insert = prepare(db, insertRecordSql);
-        for (const auto &file : files) {
-            for (const QByteArray &r : file[size_t(k)].records) {
-                insertRecord(db, insert, reinterpret_cast<const unsigned char *>(r.constData()));
-                ++n;
+        plainDataFile(dir + QStringLiteral("/plain-region-%1.db").arg(k), [&](auto &&add, auto &&) {
+            for (const auto &file : files) {
+                for (const QByteArray &r : file[size_t(k)].records) {
+                    add(r);
+                    ++n;
+                }
             }
-        }
-        sqlite3_finalize(insert);
-        exec(db, "COMMIT");
-        sqlite3_close(db);
+        });
     }
     return n;
 }
@@ -211,20 +228,13 @@ qint64 regionPlain(const QString &dir, const std::vector<std::vector<RegionFile>
 // own; that figure is printed beside the ratio, not in it.
 qint64 importPlain(const QString &path, const std::vector<QByteArray> &records, bool perReport)
 {
-    sqlite3 *db = openPlain(path);
-    createRecordsTable(db);
-    exec(db, "BEGIN");
-    sqlite3_stmt *insert = prepare(db, insertRecordSql);
-    for (size_t i = 0; i < records.size(); ++i) {
-        if (perReport && i > 0 && i % rowCount == 0) {
-            exec(db, "COMMIT");
-            exec(db, "BEGIN");
+    plainDataFile(path, [&](auto &&add, auto &&commit) {
+        for (size_t i = 0; i < records.size(); ++i) {
+            if (perReport && i > 0 && i % rowCount == 0)
+                commit();
+            add(records[i]);
         }
-        insertRecord(db, insert, reinterpret_cast<const unsigned char *>(records[i].constData()));
-    }
-    sqlite3_finalize(insert);
-    exec(db, "COMMIT");
-    sqlite3_close(db);
+    });
     return qint64(records.size());
 }
 
@@ -346,17 +356,12 @@ qint64 importOldPlain(const QString &dir, const std::vector<RegionFile> &forms)
 {
     qint64 n = 0;
     for (size_t k = 0; k < forms.size(); ++k) {
-        sqlite3 *db = openPlain(dir + QStringLiteral("/plain-old-%1.db").arg(k));
-        createRecordsTable(db);
-        exec(db, "BEGIN");
-        sqlite3_stmt *insert = prepare(db, insertRecordSql);
-        for (const QByteArray &r : forms[k].records) {
-            insertRecord(db, insert, reinterpret_cast<const unsigned char *>(r.constData()));
-            ++n;
-        }
-        sqlite3_finalize(insert);
-        exec(db, "COMMIT");
-        sqlite3_close(db);
+        plainDataFile(dir + QStringLiteral("/plain-old-%1.db").arg(k), [&](auto &&add, auto &&) {
+            for (const QByteArray &r : forms[k].records) {
+                add(r);
+                ++n;
+            }
+        });
     }
     return n;
 }

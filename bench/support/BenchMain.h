@@ -18,6 +18,7 @@
 #include <cstring>
 #include <functional>
 #include <type_traits>
+#include <utility>
 
 namespace zemor::bench {
 
@@ -68,6 +69,15 @@ Race race(Ours &&ours, Base &&base, int minRounds = 3, double minSeconds = raceS
         ++r.rounds;
     }
     return r;
+}
+
+// `f` run `times` times in a row: one round of a side whose single run is too short to time.
+template <class F> auto repeated(int times, F &&f)
+{
+    return [times, f = std::forward<F>(f)]() mutable {
+        for (int i = 0; i < times; ++i)
+            f();
+    };
 }
 
 inline int benchMain(int argc, char **argv, const std::function<int(int, char **)> &report,

@@ -1,12 +1,13 @@
 #pragma once
 
 // What the exchange tests look at in the demo's data files: the stored records of a form or of
-// one report, byte for byte, and a record spoilt on purpose (a file's own bytes:
-// support/FileBytes.h); in one log, the control runs a load shows and the questions it asks, in
-// the order they come; and the input files of the form 62 loads as the federal portal writes
-// them, with a load of an XML file on the demo.
+// one report, byte for byte, an exchange file written from such records, and a record spoilt on
+// purpose (a file's own bytes: support/FileBytes.h); in one log, the control runs a load shows and
+// the questions it asks, in the order they come; and the input files of the form 62 loads as the
+// federal portal writes them, with a load of an XML file on the demo.
 
 #include "data/DataContext.h"
+#include "data/ExchangeFile.h"
 #include "data/OpenedFile.h"
 #include "data/records/OtchetRecord.h"
 #include "entry/ControlRun.h"
@@ -51,6 +52,21 @@ inline QByteArrayList storedReport(data::DataContext &ctx, int year, int form, q
     return storedRecords(ctx, year, form, [&](const data::OtchetRecord &r) {
         return r.codUch() == institution && r.mes() == period;
     });
+}
+
+// Writes `reports` (report records) as the exchange file `path` of `form`, through the program's
+// own writer; an old-format file takes the records as they are. False when it cannot.
+inline bool writeExchange(const QString &path, const QList<QByteArray> &reports, qint64 form = 7,
+                          data::ExchangeFormat format = data::ExchangeFormat::Current)
+{
+    auto w = data::ExchangeFileWriter::create(path, format);
+    if (!w)
+        return false;
+    for (const QByteArray &r : reports) {
+        if (format == data::ExchangeFormat::Current ? !w->appendReport(form, r) : !w->append(r))
+            return false;
+    }
+    return bool(w->commit());
 }
 
 // Makes the last digit of the first record `keep` takes a half-byte above 9 (a record no

@@ -26,6 +26,7 @@ using namespace zemor::exchange;
 using data::ExchangeFormat;
 using data::OtchetRecord;
 using test::demoYear;
+using test::writeExchange;
 
 namespace {
 
@@ -36,16 +37,6 @@ QByteArray reportRecord(data::DataContext &ctx, qint32 institution)
     OtchetRecord r(bytes);
     r.setCodUch(institution);
     return bytes;
-}
-
-bool writeExchange(const QString &path, const QByteArray &report, ExchangeFormat format)
-{
-    auto w = data::ExchangeFileWriter::create(path, format);
-    if (!w)
-        return false;
-    if (format == ExchangeFormat::Current ? !w->appendReport(7, report) : !w->append(report))
-        return false;
-    return bool(w->commit());
 }
 
 // Creates a file under a name given as the system's bytes (names in other code pages are not
@@ -133,7 +124,7 @@ void TestHostileNames::backslashNameNeverReachesOutside()
     m_work->makeDir(u"a/in"_qs);
     m_work->makeDir(u"a/outside"_qs);
     const QString thesis = m_work->filePath(u"a/outside/thesis.dat"_qs);
-    QVERIFY(writeExchange(thesis, reportRecord(ctx, 9001), ExchangeFormat::Current));
+    QVERIFY(writeExchange(thesis, {reportRecord(ctx, 9001)}));
     const QByteArray before = test::readBytes(thesis);
     const QByteArray hostile = R"(x\..\..\outside\thesis.dat)";
     QVERIFY(plant(m_work->filePath(u"a/in"_qs), hostile, {}));
@@ -158,7 +149,7 @@ void TestHostileNames::oldFormatNameWithBackslashReadsNoSubfolder()
 {
     data::DataContext ctx;
     m_work->makeDir(u"b/old/W0007"_qs);
-    QVERIFY(writeExchange(m_work->filePath(u"b/old/W0007/03.dat"_qs), reportRecord(ctx, 9002),
+    QVERIFY(writeExchange(m_work->filePath(u"b/old/W0007/03.dat"_qs), {reportRecord(ctx, 9002)}, 7,
                           ExchangeFormat::Old));
     QVERIFY(plant(m_work->filePath(u"b/old"_qs), R"(W0007\03.dat)", {}));
     test::ScriptedPrompter prompter;
@@ -236,7 +227,7 @@ void TestHostileNames::listedNamesAreJoinedAsOneName()
     if (load == Load::Exchange || load == Load::OldFormat) {
         const QString made = root.filePath(u"bait.dat"_qs);
         QVERIFY(
-            writeExchange(made, reportRecord(ctx, 9004),
+            writeExchange(made, {reportRecord(ctx, 9004)}, 7,
                           load == Load::Exchange ? ExchangeFormat::Current : ExchangeFormat::Old));
         bait = test::readBytes(made);
         QVERIFY(QFile::remove(made));
@@ -249,7 +240,7 @@ void TestHostileNames::listedNamesAreJoinedAsOneName()
     QByteArray content;
     if (load == Load::Exchange) {
         const QString made = root.filePath(u"made.dat"_qs);
-        QVERIFY(writeExchange(made, reportRecord(ctx, 9003), ExchangeFormat::Current));
+        QVERIFY(writeExchange(made, {reportRecord(ctx, 9003)}));
         content = test::readBytes(made);
     }
     const QByteArray name = stem + ending.toLatin1();

@@ -41,6 +41,7 @@ using namespace zemor;
 using namespace zemor::exchange;
 using data::OtchetRecord;
 using test::demoYear;
+using test::writeExchange;
 
 namespace {
 
@@ -147,18 +148,6 @@ QList<QByteArray> reportRows(data::DataContext &ctx, qint32 institution, int row
     }
     std::sort(out.begin(), out.end());
     return out;
-}
-
-bool writeExchange(const QString &path, const QList<QByteArray> &records)
-{
-    auto w = data::ExchangeFileWriter::create(path);
-    if (!w)
-        return false;
-    for (const QByteArray &r : records) {
-        if (!w->appendReport(form, r))
-            return false;
-    }
-    return bool(w->commit());
 }
 
 QByteArrayList stored(data::DataContext &ctx, qint32 institution)

@@ -25,6 +25,7 @@ using namespace zemor::exchange;
 using data::ExchangeFormat;
 using data::OtchetRecord;
 using test::demoYear;
+using test::writeExchange;
 
 namespace {
 
@@ -42,19 +43,6 @@ QByteArray reportRecord(data::DataContext &ctx, qint32 institution, int district
     r.setUnicodStr(qint16(rowId));
     r.setMes(period);
     return bytes;
-}
-
-bool writeExchange(const QString &path, const QList<QByteArray> &reports, qint64 form = 7,
-                   ExchangeFormat format = ExchangeFormat::Current)
-{
-    auto w = data::ExchangeFileWriter::create(path, format);
-    if (!w)
-        return false;
-    for (const QByteArray &r : reports) {
-        if (format == ExchangeFormat::Current ? !w->appendReport(form, r) : !w->append(r))
-            return false;
-    }
-    return bool(w->commit());
 }
 
 const ImportEntry *findEntry(const QList<ImportEntry> &entries, qint32 institution)
