@@ -165,6 +165,7 @@ void Form62CsvWindow::listFiles()
     }
     m_files.clear();
     m_chosen = -1;
+    m_current->setText(QStringLiteral("0"));
     const auto folder = ImportReports::folder(withSeparator(path.trimmed()));
     auto listed = folder ? m_importer.scan(*folder)
                          : runtime::Result<QList<CsvFile>>(std::unexpected(folder.error()));

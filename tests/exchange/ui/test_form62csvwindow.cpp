@@ -103,17 +103,23 @@ void TestForm62CsvWindow::loadsTheListedFilesAndTheSummary()
         QCOMPARE(files->value(0, 3).toInt(), 0);
         test::grabWindow(w, u"form62csv_loaded"_s);
 
-        // Loading again adds nothing; each file counts its rows as present.
+        // Loading again adds nothing; each file counts its rows as present and says so.
         test::clickControl(w, u"?OK");
         QCOMPARE(run.prompter.messages.takeLast().text, u"Alles"_s);
         QCOMPARE(files->value(0, 3).toInt(), 3);
         QCOMPARE(files->value(5, 0).toString(), u"501_1000.csv"_s);
         QCOMPARE(files->value(5, 3).toInt(), 10);
+        QVERIFY2(run.prompter.lastText().contains(
+                     u"501_1000.csv: отчет ЛПУ 501: все его строки (10) уже есть, ничего не "
+                     u"записано"_s),
+                 qPrintable(run.prompter.lastText()));
 
-        // The summary file: chosen in the list with "Загрузка свода" checked.
+        // The summary file: chosen in the list with "Загрузка свода" checked. A new list counts
+        // its files from none loaded.
         path->setText(u"import\\svod"_s);
         test::clickControl(w, u"?OK_FILE");
         QCOMPARE(files->rowCount(), 1);
+        QCOMPARE(labelText(w, u"?QP#"), u"0"_s);
         findControl<QCheckBox>(w, u"?LOC_SWOD")->setChecked(true);
         auto *window = qobject_cast<ui::Form62CsvWindow *>(w);
         QVERIFY(window);
