@@ -86,10 +86,10 @@ QString makeDistrict(const QString &root, const DistrictShape &shape)
     must(addDistrictInstitutions(shape), "institutions");
     const QString folder = QDir(root).filePath(QStringLiteral("district"));
     must(runtime::fs::makeDir(folder), "district folder");
-    must(writeDistrictFile(
-             QDir(folder).filePath(QStringLiteral("r1_%1F%2.dat").arg(year).arg(shape.form)),
-             shape),
-         "district file");
+    must(
+        writeDistrictFile(
+            QDir(folder).filePath(QStringLiteral("r1_%1F%2.dat").arg(year).arg(shape.form)), shape),
+        "district file");
     return folder;
 }
 

@@ -171,8 +171,8 @@ void runResultsFill(int count)
     const Race r = race(
         [&] {
             return seconds([&] {
-                entry::ui::IntraFormResultWindow window(lines, 2025, QString(), QString(),
-                                                        prompter, nullptr);
+                entry::ui::IntraFormResultWindow window(lines, 2025, QString(), QString(), prompter,
+                                                        nullptr);
                 window.show();
                 auto *view = window.findChild<QTableView *>();
                 showNow(view);
