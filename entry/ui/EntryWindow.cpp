@@ -708,29 +708,16 @@ bool EntryWindow::saveBeforeChange()
     return bool(m_session.saveReport());
 }
 
-bool EntryWindow::reopen()
-{
-    const auto again = m_session.relock();
-    if (!again || *again == ReportSession::Opening::Refused) {
-        (void)m_session.close();
-        end();
-        return false;
-    }
-    return true;
-}
-
 void EntryWindow::changeForm()
 {
+    // The marker stays held through the choices: it goes with the report the window has, and
+    // is given up only when another report opens or the procedure ends.
     if (m_report.given || !m_choices || !saveBeforeChange())
-        return;
-    if (!m_session.releaseMarker())
         return;
     const std::optional<shell::ui::FormChoice> chosen =
         EnterReports::chooseForm(*m_choices, m_report.id.year, this);
-    if (!chosen) {
-        reopen();
+    if (!chosen)
         return;
-    }
     const shell::ui::FormChoice &form = *chosen;
     const shell::ui::PeriodChoice periodChoice =
         m_choices->choosePeriod(form.periodKind, m_report.id.year, this);
@@ -754,8 +741,6 @@ void EntryWindow::changeForm()
 void EntryWindow::changeInstitution()
 {
     if (m_report.given || !m_choices || !saveBeforeChange())
-        return;
-    if (!m_session.releaseMarker())
         return;
     const DistrictName district =
         EnterReports::chooseDistrict(*m_choices, shell::ui::Choices::districts, this);
