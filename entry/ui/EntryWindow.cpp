@@ -209,6 +209,8 @@ void EntryWindow::buildWindow()
                 const EditStep step = m_editStep;
                 m_editColumn = -1;
                 m_editStep = EditStep::Down;
+                // The refusal speaks of the edit: it goes with it, however the edit ends.
+                m_refusal->clear();
                 if (column < 0 || hint != QAbstractItemDelegate::SubmitModelCache)
                     return;
                 // Enter or Down stored the value: on down the same column; Tab and Backtab:
