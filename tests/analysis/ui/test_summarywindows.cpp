@@ -427,15 +427,16 @@ private Q_SLOTS:
         run.state.globYear = DemoSummaries::year + 1;
         // The keyboard starts in the first month (the year is only shown), its text selected:
         // the months are typed over, the first, Tab, the last, Enter.
-        auto *first = findControl<QLineEdit>(window, u"?MES");
-        auto *last = findControl<QLineEdit>(window, u"?MES_");
+        auto *first = findControl<QWidget>(window, u"?MES");
+        auto *last = findControl<QWidget>(window, u"?MES_");
+        QVERIFY(first && last);
         QTRY_COMPARE(QApplication::focusWidget(), first);
         QTest::keyClicks(first, u"1"_s);
         QTest::keyClick(first, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), last);
         QTest::keyClicks(last, u"3"_s);
-        QCOMPARE(first->text(), u"1"_s);
-        QCOMPARE(last->text(), u"3"_s);
+        QCOMPARE(first->property("text").toString(), u"1"_s);
+        QCOMPARE(last->property("text").toString(), u"3"_s);
         QTest::keyClick(last, Qt::Key_Return);
         QCOMPARE(findControl<QLineEdit>(window, u"?GLOBYEAR")->text(),
                  QString::number(DemoSummaries::year));
