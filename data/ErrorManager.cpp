@@ -46,7 +46,8 @@ QString ErrorManager::messageText(const ErrorStatus &status) const
     lines << messageTemplate(status.operation);
     QString file = status.label;
     if (!status.fileName.trimmed().isEmpty())
-        file += file.isEmpty() ? status.fileName : QStringLiteral(" (%1)").arg(status.fileName);
+        file += file.isEmpty() ? runtime::shownName(status.fileName)
+                               : QStringLiteral(" (%1)").arg(runtime::shownName(status.fileName));
     else
         file += QStringLiteral(" (имя файла не задано)");
     lines << QStringLiteral("Файл: %1").arg(file);
@@ -58,9 +59,10 @@ QString ErrorManager::messageText(const ErrorStatus &status) const
     // operating system's reason, the path that could not be created).
     if (!status.error.message.isEmpty() && status.error.message != platformText)
         lines << status.error.message;
-    if (!status.error.where.isEmpty() && status.error.where != status.fileName &&
-        !status.error.message.contains(status.error.where))
-        lines << status.error.where;
+    const QString where = runtime::shownName(status.error.where);
+    if (!where.isEmpty() && status.error.where != status.fileName &&
+        !status.error.message.contains(where))
+        lines << where;
     const QString procedure = procedureName();
     if (!procedure.isEmpty())
         lines << QStringLiteral("Процедура: %1").arg(procedure);
