@@ -605,8 +605,8 @@ private Q_SLOTS:
         test::clickControl(w, u"?NEWFORM");
         run.choices->form = {14, u"Недельная"_s, u"14"_s, zemor::data::PeriodKind::Week};
         test::clickControl(w, u"?NEWFORM");
-        auto *from = control<QSpinBox>(w, u"?LOCMES1");
-        auto *to = control<QSpinBox>(w, u"?LOCMES2");
+        auto *from = control<runtime::ui::NumberField>(w, u"?LOCMES1");
+        auto *to = control<runtime::ui::NumberField>(w, u"?LOCMES2");
         QCOMPARE(from->value(), to->value());
         QVERIFY2(from->value() >= 1 && from->value() <= 4, qPrintable(from->text()));
         QCOMPARE(window->marks().periodTo(), to->value());
