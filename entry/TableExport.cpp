@@ -104,11 +104,13 @@ bool TableExport::run(const TableExportRequest &request, QString *workbook)
         return fail(QStringLiteral("Не удалось открыть шаблон %1").arg(templatePath) + u'|' +
                     inside.error().message);
     }
-    if (!m_office.execute(
-            system, QStringLiteral("[OPEN.TEXT(%1)]").arg(MacroCommand::quoted(templatePath)))) {
+    if (const runtime::Status opened = m_office.execute(
+            system, QStringLiteral("[OPEN.TEXT(%1)]").arg(MacroCommand::quoted(templatePath)));
+        !opened) {
         (void)m_office.close(system);
         dropPlaceholder();
-        return fail(QStringLiteral("Не удалось открыть шаблон %1").arg(templatePath));
+        return fail(QStringLiteral("Не удалось открыть шаблон %1").arg(templatePath) + u'|' +
+                    opened.error().message);
     }
     const bool saved = bool(
         m_office.execute(system, QStringLiteral("[Save.As(%1)]").arg(MacroCommand::quoted(path))));

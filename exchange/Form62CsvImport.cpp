@@ -5,16 +5,23 @@
 #include "data/ReferenceNames.h"
 #include "data/records/OtchetRecord.h"
 #include "entry/ReportBatch.h"
+#include "entry/ReportReader.h"
 #include "exchange/ImportReports.h"
 #include "exchange/SummaryOverlap.h"
 #include "runtime/core/Progress.h"
+#include "runtime/fs/FileError.h"
+#include "runtime/fs/FileOperations.h"
 #include "runtime/fs/Paths.h"
 #include "runtime/store/TextLineFile.h"
 
+#include <QFile>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
+
+#include <unistd.h>
 
 namespace zemor::exchange {
 
@@ -39,16 +46,21 @@ constexpr int row8030 = 673;
 constexpr int position8030 = 235;
 
 // The line of column numbers ends the header lines. A spreadsheet writes no ";" after the last
-// field, so a table of seven fields ends its numbers with "7"; it may quote them.
+// field, so a table of seven fields ends its numbers with "7"; it may quote them. Only the first
+// eight fields are looked at.
 bool isColumnNumbers(const QByteArray &line)
 {
-    static const QByteArray start = QByteArrayLiteral("1;2;3;4;5;6;7");
-    const QByteArray plain =
-        line.contains('"') ? Form62CsvImport::splitFields(line).join(';') : line;
-    if (!plain.startsWith(start))
+    const QList<QByteArray> fields = Form62CsvImport::splitFields(line, 8);
+    if (fields.size() < 7)
         return false;
-    const QByteArray rest = plain.mid(start.size());
-    return rest.startsWith(';') || rest.trimmed().isEmpty();
+    for (int k = 1; k <= 6; ++k) {
+        if (fields[k - 1] != QByteArray::number(k))
+            return false;
+    }
+    const QByteArray &seventh = fields[6];
+    if (fields.size() > 7)
+        return seventh == "7";
+    return seventh.startsWith('7') && seventh.mid(1).trimmed().isEmpty();
 }
 
 // Where a line leaves the quotes of its fields, read as splitFields() reads them: a quote opens
@@ -96,7 +108,7 @@ struct QuoteState
 // The first field of a line without its quotes.
 QByteArray firstField(const QByteArray &line)
 {
-    return line.contains('"') ? Form62CsvImport::splitFields(line).value(0) : line;
+    return Form62CsvImport::splitFields(line, 1).value(0);
 }
 
 // The number that characters `from` to `to` (from 1) of a line form, or 0.
@@ -112,9 +124,10 @@ qint64 numberAt(QByteArrayView line, int from, int to)
     return ok ? n : 0;
 }
 
-QString text(QByteArrayView bytes)
+// A field's text for a message, in the file's encoding.
+QString text(QByteArrayView bytes, bool utf8)
 {
-    return runtime::store::TextLineFile::decode(bytes);
+    return utf8 ? QString::fromUtf8(bytes) : runtime::store::TextLineFile::decode(bytes);
 }
 
 // One report record of form 62 being filled.
@@ -164,11 +177,130 @@ int columnCount(const entry::FormTable &table)
     return std::clamp(table.columns, 0, valueCount);
 }
 
+QString tooLongText(qsizetype line)
+{
+    return QStringLiteral("строка %1 длиннее %2 байт, в файле формы 62 таких строк не бывает; "
+                          "файл не загружен")
+        .arg(line)
+        .arg(Form62CsvImport::maxLineLength);
+}
+
+// A file's bytes as they come, cut into its lines. The first bytes tell a UTF-8 mark (dropped)
+// or UTF-16 (refused). A line ends at LF, a CR before it dropped; a file whose first bytes hold
+// more CRs alone than LFs ends its lines at CR (a CR LF then counts as one end). A line longer
+// than the longest the file may have refuses the file before more of it is held.
+class LineSplitter
+{
+public:
+    // Takes the next bytes; false once the file is refused.
+    bool feed(QByteArrayView bytes)
+    {
+        if (!m_out.refusal.isEmpty())
+            return false;
+        m_pending.append(bytes);
+        split(false);
+        return m_out.refusal.isEmpty();
+    }
+    // The lines after the last bytes.
+    CsvLines finish()
+    {
+        if (m_out.refusal.isEmpty())
+            split(true);
+        if (!m_out.refusal.isEmpty())
+            m_out.lines.clear();
+        return std::move(m_out);
+    }
+
+private:
+    enum class Ends { Unknown, Lf, Cr };
+
+    void split(bool atEnd)
+    {
+        if (m_atStart && !readStart(atEnd))
+            return;
+        if (m_ends == Ends::Unknown) {
+            // Told by the first bytes (a line's length at least, or the whole file): CR alone
+            // ends the lines when it comes more often than LF. A break inside a quoted field
+            // may be the other one; a CR before CR LF is a CR too many at a line's end.
+            if (!atEnd && m_pending.size() <= Form62CsvImport::maxLineLength)
+                return;
+            qsizetype loneCr = 0;
+            for (qsizetype i = m_pending.indexOf('\r'); i >= 0;
+                 i = m_pending.indexOf('\r', i + 1)) {
+                const char next = i + 1 < m_pending.size() ? m_pending[i + 1] : '\0';
+                loneCr += next != '\n' && next != '\r';
+            }
+            m_ends = loneCr > m_pending.count('\n') ? Ends::Cr : Ends::Lf;
+        }
+        qsizetype from = 0;
+        if (m_ends == Ends::Lf) {
+            for (qsizetype end; (end = m_pending.indexOf('\n', from)) >= 0; from = end + 1) {
+                const qsizetype length =
+                    end > from && m_pending[end - 1] == '\r' ? end - from - 1 : end - from;
+                if (!take(from, length))
+                    return;
+            }
+        } else if (m_ends == Ends::Cr) {
+            for (qsizetype end; (end = m_pending.indexOf('\r', from)) >= 0;) {
+                if (end + 1 == m_pending.size() && !atEnd)
+                    break; // an LF may follow
+                if (!take(from, end - from))
+                    return;
+                from = end + 1 < m_pending.size() && m_pending[end + 1] == '\n' ? end + 2 : end + 1;
+            }
+        }
+        m_pending.remove(0, from);
+        if (m_pending.size() > Form62CsvImport::maxLineLength) {
+            m_out.refusal = tooLongText(m_out.lines.size() + 1);
+            return;
+        }
+        if (atEnd && !m_pending.isEmpty()) {
+            m_out.lines.append(m_pending);
+            m_pending.clear();
+        }
+    }
+
+    bool take(qsizetype from, qsizetype length)
+    {
+        if (length > Form62CsvImport::maxLineLength) {
+            m_out.refusal = tooLongText(m_out.lines.size() + 1);
+            return false;
+        }
+        m_out.lines.append(m_pending.mid(from, length));
+        return true;
+    }
+
+    // The mark at the file's start; false while too few bytes have come to tell it.
+    bool readStart(bool atEnd)
+    {
+        static const QByteArray utf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
+        if (m_pending.size() < utf8Mark.size() && !atEnd)
+            return false;
+        m_atStart = false;
+        if (m_pending.startsWith(utf8Mark)) {
+            m_out.utf8 = true;
+            m_pending.remove(0, utf8Mark.size());
+        } else if (m_pending.startsWith("\xFF\xFE") || m_pending.startsWith("\xFE\xFF")) {
+            m_out.refusal = QStringLiteral("файл в кодировке UTF-16; сохраните его как CSV в "
+                                           "кодировке Windows-1251 или UTF-8; файл не загружен");
+            return false;
+        }
+        return true;
+    }
+
+    QByteArray m_pending; // bytes not yet cut into lines
+    bool m_atStart = true;
+    Ends m_ends = Ends::Unknown;
+    CsvLines m_out;
+};
+
 } // namespace
 
-QList<QByteArray> Form62CsvImport::splitFields(QByteArrayView line)
+QList<QByteArray> Form62CsvImport::splitFields(QByteArrayView line, qsizetype limit)
 {
     QList<QByteArray> fields;
+    if (limit == 0)
+        return fields;
     QByteArray field;
     bool quoted = false;      // inside double quotes
     bool fieldQuoted = false; // the field began with a quote
@@ -187,6 +319,8 @@ QList<QByteArray> Form62CsvImport::splitFields(QByteArrayView line)
             }
         } else if (c == ';') {
             fields.append(field);
+            if (fields.size() == limit)
+                return fields;
             field.clear();
             fieldQuoted = false;
         } else if (c == '"' && field.isEmpty() && !fieldQuoted) {
@@ -238,7 +372,14 @@ std::optional<Decimal> Form62CsvImport::value(QByteArrayView field)
         if (!(c >= '0' && c <= '9') && c != '-' && c != '+' && c != ',' && c != '.')
             return std::nullopt;
     }
-    const auto read = Decimal::fromString(QString::fromLatin1(trimmed));
+    // The first comma is the decimal point, and at most three characters after the point are
+    // kept: "1,2345" is 1.234.
+    QByteArray number = trimmed;
+    if (const qsizetype comma = number.indexOf(','); comma >= 0)
+        number[comma] = '.';
+    if (const qsizetype point = number.indexOf('.'); point >= 0)
+        number.truncate(point + 4);
+    const auto read = Decimal::fromString(QString::fromLatin1(number));
     if (!read)
         return std::nullopt;
     const auto fitted = read->fitted(17, 3);
@@ -276,22 +417,76 @@ Result<entry::FormCatalogue> Form62CsvImport::catalogue()
     return entry::FormCatalogue::read(m_context, m_year, form);
 }
 
-bool Form62CsvImport::readLines(const QString &path, const QString &name, QList<QByteArray> &lines,
+bool Form62CsvImport::readLines(const QString &path, const QString &name, CsvLines &lines,
                                 CsvLoad &load) const
 {
-    const auto read = runtime::store::TextLineFile::readLines(path);
-    if (!read) {
-        load.messages.append(name + QStringLiteral(": файл не прочитан (") + read.error().message +
-                             u')');
+    lines = fileLines(path);
+    if (!lines.refusal.isEmpty()) {
+        load.messages.append(name + QStringLiteral(": ") + lines.refusal);
         return false;
     }
-    CsvLines joined = tableLines(*read);
-    if (!joined.refusal.isEmpty()) {
-        load.messages.append(name + QStringLiteral(": ") + joined.refusal);
-        return false;
-    }
-    lines = std::move(joined.lines);
     return true;
+}
+
+namespace {
+
+// The table lines of a file's lines. A file without the mark is UTF-8 too when its bytes are
+// UTF-8 and hold more than ASCII (a Windows-1251 text with letters hardly ever is).
+CsvLines joined(const CsvLines &physical)
+{
+    CsvLines table = Form62CsvImport::tableLines(physical.lines);
+    bool beyondAscii = false;
+    bool utf8 = true;
+    for (const QByteArray &line : physical.lines) {
+        if (std::any_of(line.begin(), line.end(), [](char c) { return uchar(c) >= 0x80; })) {
+            beyondAscii = true;
+            utf8 = utf8 && QByteArrayView(line).isValidUtf8();
+        }
+    }
+    table.utf8 = physical.utf8 || (beyondAscii && utf8);
+    return table;
+}
+
+} // namespace
+
+CsvLines Form62CsvImport::contentLines(QByteArrayView content)
+{
+    LineSplitter splitter;
+    splitter.feed(content);
+    CsvLines physical = splitter.finish();
+    if (!physical.refusal.isEmpty())
+        return physical;
+    return joined(physical);
+}
+
+CsvLines Form62CsvImport::fileLines(const QString &path)
+{
+    const auto refused = [](const runtime::Error &error) {
+        CsvLines out;
+        out.refusal = QStringLiteral("файл не прочитан (") + error.message + u')';
+        return out;
+    };
+    const auto opened = runtime::fs::openForReading(path);
+    if (!opened)
+        return refused(opened.error());
+    QFile file;
+    if (!file.open(*opened, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(*opened);
+        return refused(runtime::fs::failWithDevice(file, path).error());
+    }
+    LineSplitter splitter;
+    QByteArray chunk(qsizetype(1) << 16, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = file.read(chunk.data(), chunk.size());
+        if (n < 0)
+            return refused(runtime::fs::failWithDevice(file, path).error());
+        if (n == 0 || !splitter.feed(QByteArrayView(chunk.constData(), n)))
+            break;
+    }
+    CsvLines physical = splitter.finish();
+    if (!physical.refusal.isEmpty())
+        return physical;
+    return joined(physical);
 }
 
 CsvLines Form62CsvImport::tableLines(const QList<QByteArray> &physical)
@@ -309,8 +504,18 @@ CsvLines Form62CsvImport::tableLines(const QList<QByteArray> &physical)
         }
         if (quotes.quoted) {
             quotes.follow("\n");
+            if (out.lines.last().size() + 1 + line.size() > maxLineLength) {
+                out.refusal = tooLongText(opened + 1);
+                out.lines.clear();
+                return out;
+            }
             out.lines.last() += '\n' + line;
         } else {
+            if (line.size() > maxLineLength) {
+                out.refusal = tooLongText(i + 1);
+                out.lines.clear();
+                return out;
+            }
             quotes = {}; // a line of its own
             opened = i;
             out.lines.append(line);
@@ -346,17 +551,41 @@ bool Form62CsvImport::store(const QString &name, const QList<QByteArray> &record
             institutions.append(institution);
         rows.append(bytes);
     }
+    // Rows already stored stay and are counted; a report of which every row is stored gets
+    // nothing written, and the result says so.
+    int present = 0;
+    const auto nothingWritten = [&](qint32 institution, int rows) {
+        load.messages.append(name + QStringLiteral(": отчет ЛПУ %1: все его строки (%2) уже "
+                                                   "есть, ничего не записано")
+                                        .arg(institution)
+                                        .arg(rows));
+    };
     // The district counted twice is asked about before anything is queued, so that no question
-    // waits while the file's transaction is open.
+    // waits while the file's transaction is open; not when nothing of the report can be written.
     bool whole = true;
     SummaryOverlap overlap(m_context, m_prompter, m_year);
     for (qsizetype i = 0; i < institutions.size();) {
-        const QByteArray first = rowsOf.value(institutions[i]).first();
+        const QList<QByteArray> &rows = rowsOf[institutions[i]];
+        const QByteArray &first = rows.first();
         const auto twice = overlap.question(form, 0, first);
         if (!twice) {
             load.messages.append(name + QStringLiteral(": не загружен (") + twice.error().message +
                                  u')');
             return false;
+        }
+        if (!twice->isEmpty()) {
+            const auto stored = allStored(institutions[i], rows);
+            if (!stored) {
+                load.messages.append(name + QStringLiteral(": не загружен (") +
+                                     stored.error().message + u')');
+                return false;
+            }
+            if (*stored) {
+                nothingWritten(institutions[i], int(rows.size()));
+                present += int(rows.size());
+                institutions.removeAt(i);
+                continue;
+            }
         }
         if (!twice->isEmpty() && !overlap.confirmed(*twice)) {
             load.messages.append(name + QStringLiteral(": отчет ЛПУ %1: ").arg(institutions[i]) +
@@ -375,6 +604,8 @@ bool Form62CsvImport::store(const QString &name, const QList<QByteArray> &record
     for (qint32 inst : institutions) {
         const auto told = [&, inst](const entry::BatchResult &r) {
             written += r.state == entry::BatchResult::State::Loaded;
+            if (r.state == entry::BatchResult::State::Loaded && r.added == 0 && r.duplicates > 0)
+                nothingWritten(inst, r.duplicates);
             if (r.state == entry::BatchResult::State::InUse) {
                 load.messages.append(name +
                                      QStringLiteral(": отчет ЛПУ %1 занят, не загружен").arg(inst));
@@ -400,12 +631,26 @@ bool Form62CsvImport::store(const QString &name, const QList<QByteArray> &record
                         : QStringLiteral(": не загружен (") + stored.error().message + u')'));
         return false;
     }
-    file.errors = duplicates;
+    file.errors = duplicates + present;
     load.rowsAdded += added;
-    load.rowsPresent += duplicates;
+    load.rowsPresent += duplicates + present;
     if (whole)
         load.loaded.append(name);
     return whole;
+}
+
+Result<bool> Form62CsvImport::allStored(qint32 institution, const QList<QByteArray> &records)
+{
+    const auto report = entry::ReportReader(m_context).report(m_year, form, 0, institution);
+    if (!report)
+        return std::unexpected(report.error());
+    QSet<int> stored;
+    for (const entry::ReportRow &row : *report)
+        stored.insert(row.rowId);
+    return std::all_of(records.begin(), records.end(), [&](const QByteArray &bytes) {
+        QByteArray view = QByteArray::fromRawData(bytes.constData(), bytes.size());
+        return stored.contains(data::OtchetRecord(view).unicodStr());
+    });
 }
 
 void Form62CsvImport::loadFile(const QString &path, CsvFile &file,
@@ -428,20 +673,23 @@ void Form62CsvImport::loadFile(const QString &path, CsvFile &file,
             last = std::max(last, row.number);
     }
 
-    QList<QByteArray> lines;
-    if (!readLines(path, name, lines, load))
+    CsvLines read;
+    if (!readLines(path, name, read, load))
         return;
-    const bool wrongTable =
-        lines.size() < 2 ||
+    const QList<QByteArray> &lines = read.lines;
+    if (lines.size() < 2 ||
         (file.table == 5000 ? numberAt(firstField(lines[1]), 3, 6)
-                            : numberAt(firstField(lines[1]), 2, 5)) != file.table;
+                            : numberAt(firstField(lines[1]), 2, 5)) != file.table) {
+        say(QStringLiteral("?? (во второй строке нет кода таблицы %1)").arg(file.table));
+        return;
+    }
     qsizetype first = -1;
     for (qsizetype i = 0; i < lines.size() && first < 0; ++i) {
         if (isColumnNumbers(lines[i]))
             first = i + 1;
     }
-    if (wrongTable || first < 0) {
-        say(QStringLiteral("??"));
+    if (first < 0) {
+        say(QStringLiteral("?? (нет строки номеров граф \"1;2;3;4;5;6;7\")"));
         return;
     }
 
@@ -456,14 +704,14 @@ void Form62CsvImport::loadFile(const QString &path, CsvFile &file,
         }
         records.append(*bytes);
     };
-    auto read = [&](const QByteArray &field, qint64 tableCode, int n, int column) {
+    auto number = [&](const QByteArray &field, qint64 tableCode, int n, int column) {
         const auto v = value(field);
         if (!v) {
             say(QStringLiteral("таблица %1, строка %2, графа %3: не число \"%4\", не записано")
                     .arg(tableCode)
                     .arg(n)
                     .arg(column)
-                    .arg(text(field.trimmed())));
+                    .arg(text(field.trimmed(), read.utf8)));
             return Decimal();
         }
         return *v;
@@ -472,16 +720,18 @@ void Form62CsvImport::loadFile(const QString &path, CsvFile &file,
     qsizetype at = first;
     int n = 0;
     RowRecord row;
+    // The fields a line of the table can fill; the rest of a line is not read.
+    const int usable = file.table == 8000 ? 106 : *leading + columnCount(*table);
     while (n < last && at < lines.size()) {
         ++n;
-        const QList<QByteArray> fields = splitFields(lines[at++]);
+        const QList<QByteArray> fields = splitFields(lines[at++], usable);
         auto field = [&](int k) { return k <= fields.size() ? fields[k - 1] : QByteArray(); };
         if (file.table == 8000) {
             // Fields 3 to 106 fill the rows n of tables 8000 to 8006.
             row.clear();
             for (int f = 3; f <= 106; ++f) {
                 const auto [part, column] = *splitTable8000Column(f);
-                row.set(column, read(field(f), part, n, column));
+                row.set(column, number(field(f), part, n, column));
                 const int complete = part == 8003 ? 26 : 13;
                 if (column == complete) {
                     if (const entry::FormRow *r = rowAt(catalogue.rows(part), n))
@@ -496,7 +746,7 @@ void Form62CsvImport::loadFile(const QString &path, CsvFile &file,
         row.clear();
         const int columns = columnCount(*table);
         for (int column = 1; column <= columns; ++column)
-            row.set(column, read(field(*leading + column), file.table, n, column));
+            row.set(column, number(field(*leading + column), file.table, n, column));
         if (const entry::FormRow *r = rowAt(rows, n)) {
             add(row, file.table, r->id);
         } else {
@@ -511,7 +761,7 @@ void Form62CsvImport::loadFile(const QString &path, CsvFile &file,
             if (end < 0)
                 end = line.size();
             const QByteArray field = line.mid(position8030 - 1, end - position8030 + 1);
-            const Decimal v = read(field, table8030, 1, 1);
+            const Decimal v = number(field, table8030, 1, 1);
             if (!v.isZero() && !v.isNegative()) {
                 RowRecord visits;
                 visits.set(1, v);
@@ -572,14 +822,15 @@ CsvLoad Form62CsvImport::loadSummary(const QString &folder, CsvFile &file)
         load.messages.append(cat.error().message);
         return load;
     }
-    QList<QByteArray> lines;
     const auto path = pathOf(folder, file);
     if (!path) {
         load.messages.append(file.name + QStringLiteral(": ") + path.error().message);
         return load;
     }
-    if (!readLines(*path, file.name, lines, load))
+    CsvLines read;
+    if (!readLines(*path, file.name, read, load))
         return load;
+    const QList<QByteArray> &lines = read.lines;
     auto say = [&](const QString &message) {
         load.messages.append(file.name + QStringLiteral(": ") + message);
     };
@@ -600,7 +851,7 @@ CsvLoad Form62CsvImport::loadSummary(const QString &folder, CsvFile &file)
             say(QStringLiteral("err") + QString::number(i + 1));
             continue;
         }
-        const QList<QByteArray> fields = splitFields(line);
+        const QList<QByteArray> fields = splitFields(line, 3 + columnCount(*table));
         auto field = [&](int k) { return k <= fields.size() ? fields[k - 1] : QByteArray(); };
         bool ok = false;
         const qint32 inst = field(2).trimmed().toInt(&ok);
@@ -608,13 +859,13 @@ CsvLoad Form62CsvImport::loadSummary(const QString &folder, CsvFile &file)
             const data::ReferenceInstitution *found = names->institution(inst);
             districts.insert(inst, found && ok ? int(found->district) : -1);
             if (!found || !ok)
-                say(unknownInstitutionText(text(field(2).trimmed())));
+                say(unknownInstitutionText(text(field(2).trimmed(), read.utf8)));
         }
         const int district = std::max(districts.value(inst), 0);
         const int number = field(3).trimmed().toInt();
         const entry::FormRow *r = rowAt(cat->rows(code), number);
         if (!r) {
-            say(QStringLiteral("err  str=") + text(field(3)));
+            say(QStringLiteral("err  str=") + text(field(3), read.utf8));
             continue;
         }
         RowRecord row;
@@ -627,7 +878,7 @@ CsvLoad Form62CsvImport::loadSummary(const QString &folder, CsvFile &file)
                         .arg(inst)
                         .arg(number)
                         .arg(column)
-                        .arg(text(field(3 + column).trimmed())));
+                        .arg(text(field(3 + column).trimmed(), read.utf8)));
                 continue;
             }
             row.set(column, *v);

@@ -16,19 +16,24 @@
 // quoted field whose closing quote is followed by anything but ";" or the line's end (a closing
 // quote left out, `"a"b`, `""x`): both name the line the field begins on, and nothing of the file
 // is stored. The table code of line 2 and the column numbers are read after unquoting, as a
-// spreadsheet that quotes every text cell writes them. Lines are read whole, whatever their length.
-// A decimal comma is the decimal point in every table; a value that is not a number is not stored
-// and is listed with the file, table, row and column. A file with NUL bytes is not text and is
-// refused whole.
+// spreadsheet that quotes every text cell writes them; a file refused for either says which. A
+// line ends at LF (CR LF) or, in a file that ends its lines so, at CR; a file that begins with the
+// UTF-8 mark, or whose bytes are UTF-8 with letters, is UTF-8 (its texts in messages read so), else
+// Windows-1251. A line longer than maxLineLength
+// refuses the file, naming the line, before more of it is read; of a line only the fields its
+// table can use are split. A decimal comma is the decimal point in every table; a value that is
+// not a number is not stored and is listed with the file, table, row and column. A file with NUL
+// bytes, or in UTF-16, is not text of this kind and is refused whole.
 //
 // Each file is read and checked whole first, then its records are added in one transaction
 // through entry::ReportStore: rows already stored stay and are counted as the file's errors
-// (`QP:ERR`), a report open in report entry is left alone and named. A report of a district's
-// summary code where the district's institution reports of the form are stored (or queued by
-// the same file), or of an institution where its district's summary is, is asked about before
-// anything of the file is written (SummaryOverlap); "НЕТ" leaves that report unwritten, and the
-// file is not counted as loaded. A load stops between files when its progress asks; what was
-// committed stays and is said.
+// (`QP:ERR`), and a report of which nothing was written because all its rows are stored is named;
+// a report open in report entry is left alone and named. A report of a district's summary code
+// where the district's institution reports of the form are stored (or queued by the same file),
+// or of an institution where its district's summary is, is asked about before anything of the
+// file is written (SummaryOverlap), unless every row of it is stored already; "НЕТ" leaves that
+// report unwritten, and the file is not counted as loaded. A load stops between files when its
+// progress asks; what was committed stays and is said.
 
 #include "entry/FormCatalogue.h"
 #include "runtime/core/Error.h"
@@ -68,6 +73,9 @@ struct CsvLines
 {
     QList<QByteArray> lines;
     QString refusal; // empty when the lines are sound
+    // The file is UTF-8: it began with the UTF-8 mark, or its bytes are UTF-8 and hold more
+    // than ASCII; else it is Windows-1251.
+    bool utf8 = false;
 };
 
 // What a load did.
@@ -90,21 +98,35 @@ public:
     {
     }
 
+    // The longest line read: a spreadsheet's widest row (16384 cells), every cell an empty
+    // quoted field, fits; the 106 fields of table 8000 with a long name take a few thousand.
+    static constexpr qsizetype maxLineLength = 65536;
+
     // The fields of a line: split at ";" outside double quotes, quotes around a field removed
     // and doubled quotes inside one made single. A line without quotes splits at every ";".
-    static QList<QByteArray> splitFields(QByteArrayView line);
+    // With `limit` only the first `limit` fields are made; the rest of the line is not read.
+    static QList<QByteArray> splitFields(QByteArrayView line, qsizetype limit = -1);
     // The lines of a table from the lines of its file: the lines a quoted field spans joined
     // into one, with the line break kept inside the field. A file with NUL bytes, with a
-    // quote still open at its end, or with a closing quote followed by anything but ";" or the
-    // line's end, is refused.
+    // quote still open at its end, with a closing quote followed by anything but ";" or the
+    // line's end, or with a line longer than maxLineLength, is refused.
     static CsvLines tableLines(const QList<QByteArray> &physical);
+    // The table lines of a file's content: a UTF-8 mark at its start is read (and dropped), a
+    // line ends at LF (a CR before it dropped), or at CR in a file that ends its lines so (more
+    // CRs alone than LFs in its first bytes); then tableLines(). A file in UTF-16 and a line longer
+    // than maxLineLength are refused, the line named.
+    static CsvLines contentLines(QByteArrayView content);
+    // The same for the file at `path`, read in pieces: a line too long is refused as soon as it
+    // is met, and is never held whole. A file that cannot be read is refused with the reason.
+    static CsvLines fileLines(const QString &path);
     // `SplitTable8000Column`: the program's table and column of field `field` of a line of
     // table 8000 (fields 3 to 106), or nothing.
     static std::optional<std::pair<int, int>> splitTable8000Column(int field);
     // The number of leading text fields of a table's lines; nothing for a group outside 1 to 9.
     static std::optional<int> leadingFields(qint64 table);
-    // A field's value: blanks around dropped, a decimal comma read as the point, kept to the
-    // three places of the data file. Blank is 0; nothing when it is not a number.
+    // A field's value: blanks around dropped, the first comma read as the decimal point, at
+    // most three characters after the point kept (the rest cut, never rounded: "1,2345" is
+    // 1.234). Blank is 0; nothing when it is not a number.
     static std::optional<runtime::Decimal> value(QByteArrayView field);
 
     // `ScanCsvFiles`: the "*.csv" files of the folder, by name from the last to the first.
@@ -130,11 +152,14 @@ public:
 private:
     void loadFile(const QString &path, CsvFile &file, const entry::FormCatalogue &catalogue,
                   int district, CsvLoad &load);
-    bool readLines(const QString &path, const QString &name, QList<QByteArray> &lines,
-                   CsvLoad &load) const;
+    bool readLines(const QString &path, const QString &name, CsvLines &lines, CsvLoad &load) const;
     // Adds the records of one file in one transaction; false when the file is not loaded whole
     // (nothing written, or a report left because it is open in report entry).
     bool store(const QString &name, const QList<QByteArray> &records, CsvFile &file, CsvLoad &load);
+
+    // Whether every record of `records` (of one institution, period 0) has its row stored.
+    [[nodiscard]] runtime::Result<bool> allStored(qint32 institution,
+                                                  const QList<QByteArray> &records);
 
     data::DataContext &m_context;
     runtime::Prompter &m_prompter;

@@ -2,16 +2,18 @@
 #include "runtime/fs/Paths.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <QXmlStreamReader>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unzip.h>
 
@@ -25,12 +27,89 @@ namespace {
 // the last column of the sheet, which says nothing about the cells in use.
 constexpr int kMaxWidthColumn = 1024;
 
+// The archive read through a descriptor of the file opened once: minizip asks for bytes at
+// offsets and never opens the file by name again, so what is read is the file that was checked.
+class DescriptorStream
+{
+public:
+    explicit DescriptorStream(int fd) : m_fd(fd) {}
+
+    zlib_filefunc64_def functions()
+    {
+        zlib_filefunc64_def def{};
+        def.zopen64_file = [](voidpf opaque, const void *, int) -> voidpf { return opaque; };
+        def.zread_file = [](voidpf, voidpf stream, void *buffer, uLong size) -> uLong {
+            return static_cast<DescriptorStream *>(stream)->read(buffer, size);
+        };
+        def.zwrite_file = [](voidpf, voidpf, const void *, uLong) -> uLong { return 0; };
+        def.ztell64_file = [](voidpf, voidpf stream) -> ZPOS64_T {
+            return ZPOS64_T(static_cast<DescriptorStream *>(stream)->m_position);
+        };
+        def.zseek64_file = [](voidpf, voidpf stream, ZPOS64_T offset, int origin) -> long {
+            return static_cast<DescriptorStream *>(stream)->seek(offset, origin);
+        };
+        // The descriptor is the reader's to close.
+        def.zclose_file = [](voidpf, voidpf) -> int { return 0; };
+        def.zerror_file = [](voidpf, voidpf stream) -> int {
+            return static_cast<DescriptorStream *>(stream)->m_error;
+        };
+        def.opaque = this;
+        return def;
+    }
+
+private:
+    uLong read(void *buffer, uLong size)
+    {
+        uLong got = 0;
+        while (got < size) {
+            const ssize_t n =
+                ::pread(m_fd, static_cast<char *>(buffer) + got, size - got, off_t(m_position));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                m_error = errno;
+                break;
+            }
+            if (n == 0)
+                break;
+            got += uLong(n);
+            m_position += n;
+        }
+        return got;
+    }
+
+    long seek(ZPOS64_T offset, int origin)
+    {
+        qint64 base = 0;
+        if (origin == ZLIB_FILEFUNC_SEEK_CUR) {
+            base = m_position;
+        } else if (origin == ZLIB_FILEFUNC_SEEK_END) {
+            struct stat st;
+            if (::fstat(m_fd, &st) != 0)
+                return -1;
+            base = qint64(st.st_size);
+        } else if (origin != ZLIB_FILEFUNC_SEEK_SET) {
+            return -1;
+        }
+        if (offset > ZPOS64_T(std::numeric_limits<qint64>::max() - base))
+            return -1;
+        m_position = base + qint64(offset);
+        return 0;
+    }
+
+    int m_fd;
+    qint64 m_position = 0;
+    int m_error = 0;
+};
+
 class ZipArchive
 {
 public:
-    explicit ZipArchive(const QString &path)
-        : m_file(unzOpen64(fs::encodeName(path).constData())), m_path(path)
+    ZipArchive(int fd, const QString &path) : m_stream(fd), m_path(path)
     {
+        zlib_filefunc64_def functions = m_stream.functions();
+        // The name is not used: the stream is the descriptor.
+        m_file = unzOpen2_64("workbook", &functions);
     }
     ~ZipArchive()
     {
@@ -84,8 +163,9 @@ public:
     }
 
 private:
-    unzFile m_file;
+    DescriptorStream m_stream;
     QString m_path;
+    unzFile m_file = nullptr;
 };
 
 struct FontInfo
@@ -195,6 +275,15 @@ public:
     {
         return fail(ErrorCode::DamagedFile, m_path,
                     QStringLiteral("Книга повреждена (%1: %2)").arg(entry, why));
+    }
+    // A sheet that holds more cells than the reader takes; `what` says where they are.
+    std::unexpected<Error> tooLarge(const QString &what = {}) const
+    {
+        return fail(ErrorCode::Overflow, m_path,
+                    QStringLiteral("Книга слишком велика: %1программа читает книгу не более чем "
+                                   "из %2 ячеек")
+                        .arg(what.isEmpty() ? QString() : what + QStringLiteral(", а "))
+                        .arg(XlsxReader::kMaxCells));
     }
     std::unexpected<Error> xmlError(const QString &entry, const QXmlStreamReader &xml) const
     {
@@ -371,8 +460,7 @@ public:
         QXmlStreamReader xml(data);
         int row = 0;
         int column = 0;
-        qint64 cells = 0;
-        qint64 merged = 0;
+        qint64 cells = 0; // the cells written and those merged areas cover
         while (!xml.atEnd()) {
             xml.readNext();
             if (!xml.isStartElement())
@@ -410,7 +498,7 @@ public:
                 if (row == 0)
                     return damaged(entry, QStringLiteral("ячейка вне строки"));
                 if (++cells > XlsxReader::kMaxCells)
-                    return damaged(entry, QStringLiteral("часть слишком велика"));
+                    return tooLarge();
                 const QStringView ref = attributes.value("r"_L1);
                 if (ref.isEmpty()) {
                     ++column;
@@ -429,8 +517,14 @@ public:
                 const auto range = CellRange::parseA1(attributes.value("ref"_L1).toString());
                 if (!range)
                     return damaged(entry, QStringLiteral("неверный объединенный диапазон"));
-                if (++merged > XlsxReader::kMaxCells)
-                    return damaged(entry, QStringLiteral("часть слишком велика"));
+                // A merged area is written out cell by cell: a whole column or the whole sheet
+                // takes its millions of cells however small the file that names it.
+                const qint64 covered = qint64(range->rowCount()) * range->columnCount();
+                cells += covered;
+                if (cells > XlsxReader::kMaxCells)
+                    return tooLarge(QStringLiteral("объединенная область %1 охватывает %2 ячеек")
+                                        .arg(range->toA1())
+                                        .arg(covered));
                 book.addMergedRange(*range);
             }
         }
@@ -510,6 +604,12 @@ private:
     QList<CellFormat> m_formats;
 };
 
+bool startsLikeArchive(int fd)
+{
+    char head[4] = {};
+    return ::pread(fd, head, 4, 0) == 4 && std::memcmp(head, "PK\x03\x04", 4) == 0;
+}
+
 } // namespace
 
 bool XlsxReader::looksLikeWorkbook(const QString &path)
@@ -517,27 +617,26 @@ bool XlsxReader::looksLikeWorkbook(const QString &path)
     const auto opened = fs::openForReading(path);
     if (!opened)
         return false;
-    const int fd = *opened;
-    char head[4] = {};
-    const bool zip = ::read(fd, head, 4) == 4 && std::memcmp(head, "PK\x03\x04", 4) == 0;
-    ::close(fd);
+    const bool zip = startsLikeArchive(*opened);
+    ::close(*opened);
     return zip;
 }
 
 Result<Workbook> XlsxReader::read(const QString &path)
 {
-    const fs::PathInfo info = fs::pathInfo(path);
-    if (!info.exists || info.isDir)
-        return fail(ErrorCode::FileNotFound, path);
-    // The archive is opened by name below: what is not a regular file is refused first, so
-    // that a FIFO under the name never holds the program up.
-    if (!info.isFile)
-        return fail(ErrorCode::DamagedFile, path, QStringLiteral("Это не обычный файл"));
-    if (::access(fs::encodeName(path).constData(), R_OK) != 0)
-        return fail(ErrorCode::AccessDenied, path);
-    if (!looksLikeWorkbook(path))
+    // One opening of the file, without waiting: a FIFO or device under the name is refused, not
+    // waited on, and the archive is read through this descriptor, never opened again by name.
+    const auto opened = fs::openForReading(path);
+    if (!opened) {
+        if (opened.error().code == ErrorCode::FileNotFound || fs::pathInfo(path).isDir)
+            return fail(ErrorCode::FileNotFound, path);
+        return std::unexpected(opened.error());
+    }
+    const int fd = *opened;
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    if (!startsLikeArchive(fd))
         return fail(ErrorCode::DamagedFile, path, QStringLiteral("Это не файл книги"));
-    ZipArchive zip(path);
+    ZipArchive zip(fd, path);
     if (!zip.isOpen())
         return fail(ErrorCode::DamagedFile, path, QStringLiteral("Архив книги поврежден"));
 

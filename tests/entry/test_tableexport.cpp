@@ -9,6 +9,7 @@
 #include "entry/FormCatalogue.h"
 #include "entry/TableExport.h"
 #include "runtime/office/OfficeServer.h"
+#include "runtime/office/XlsxFixture.h"
 #include "runtime/office/XlsxReader.h"
 #include "shell/ShellFixture.h"
 #include "support/DemoWorkDir.h"
@@ -93,6 +94,7 @@ private Q_SLOTS:
     void workFolderIsTheUsersOwn();
     void namesStayInTheirCells();
     void ownTemplateStaysInTheTemplates();
+    void templateOfTooManyCellsIsRefused();
     void serviceOffIsNoSuccess();
 
 private:
@@ -426,6 +428,35 @@ void TestTableExport::ownTemplateStaysInTheTemplates()
         QVERIFY2(said.contains(u"Не удалось открыть шаблон"_s) && said.contains(u"за пределы"_s),
                  qPrintable(said));
     }
+}
+
+// A template of a few hundred bytes whose merged area is a whole column (a million cells to
+// write out) is refused by its name and the reason before anything is written; no workbook is
+// left.
+void TestTableExport::templateOfTooManyCellsIsRefused()
+{
+    QTemporaryDir templates;
+    const QString hostile = templates.filePath(TableExport::defaultTemplate());
+    QVERIFY(test::writeZip(hostile, test::mergedTemplateEntries({"A1:A1048576"})));
+    QVERIFY(QFileInfo(hostile).size() < 2048);
+    QTemporaryDir dir;
+    NoDesktop desktop;
+    OfficeServer office(&desktop);
+    test::ScriptedPrompter prompter;
+    auto r = request(1000, {row(1, {"1"})});
+    r.templateFolder = templates.path();
+    r.workFolder = dir.filePath(u"xl"_s);
+    QString path;
+    QVERIFY(!TableExport(office, prompter).run(r, &path));
+    QVERIFY(path.isEmpty());
+    QCOMPARE(prompter.texts().size(), 1);
+    const QStringList lines = prompter.texts().first().split(u'|');
+    QCOMPARE(lines.value(0), u"Не удалось открыть шаблон "_s + hostile);
+    QVERIFY2(lines.value(1).startsWith(u"Книга слишком велика: объединенная область A1:A1048576 "
+                                       u"охватывает 1048576 ячеек"_s),
+             qPrintable(lines.value(1)));
+    QVERIFY(!prompter.texts().contains(u"Выгрузка в Excel завершена"_s));
+    QCOMPARE(QDir(r.workFolder).entryList(QDir::Files), QStringList());
 }
 
 void TestTableExport::serviceOffIsNoSuccess()

@@ -89,10 +89,13 @@ private Q_SLOTS:
     void rowsPresentStayAndAreCounted();
     void refusesBadInputWithoutChangingTheFile_data();
     void refusesBadInputWithoutChangingTheFile();
+    void cutsLinesAtTheirEnds_data();
+    void cutsLinesAtTheirEnds();
     void stopsBetweenFiles();
     void refusesATableOutsideTheGroups();
     void loadsASummaryFile();
     void districtCountedTwiceIsAskedFirst();
+    void nothingToWriteAsksNothing();
 
 private:
     QString dataFile() const { return m_work->filePath(u"%1/F0062.dat"_s.arg(year)); }
@@ -156,20 +159,29 @@ void TestForm62Csv::splitsFieldsOutsideQuotes_data()
 {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QByteArrayList>("fields");
-    QTest::newRow("plain") << QByteArray("a;1;2,5;") << QByteArrayList{"a", "1", "2,5", ""};
-    QTest::newRow("quoted ;") << QByteArray("\"a;b\";1;2") << QByteArrayList{"a;b", "1", "2"};
+    QTest::addColumn<int>("limit"); // -1: every field
+    QTest::newRow("plain") << QByteArray("a;1;2,5;") << QByteArrayList{"a", "1", "2,5", ""} << -1;
+    QTest::newRow("quoted ;") << QByteArray("\"a;b\";1;2") << QByteArrayList{"a;b", "1", "2"} << -1;
+    // Only the fields asked for are made: a line of a million fields gives two.
+    QTest::newRow("first two of many")
+        << (QByteArray("\"a;b\";1;") + QByteArray(1000000, ';')) << QByteArrayList{"a;b", "1"} << 2;
+    QTest::newRow("limit beyond the line") << QByteArray("a;1") << QByteArrayList{"a", "1"} << 5;
+    QTest::newRow("first field of a quoted line")
+        << QByteArray("\"(1000) a;b\";;;") << QByteArrayList{"(1000) a;b"} << 1;
     QTest::newRow("doubled quote")
-        << QByteArray("\"a \"\"b\"\"; c\";7") << QByteArrayList{"a \"b\"; c", "7"};
-    QTest::newRow("quote inside a field") << QByteArray("a\"b;c") << QByteArrayList{"a\"b", "c"};
-    QTest::newRow("unclosed quote") << QByteArray("\"a;b") << QByteArrayList{"a;b"};
-    QTest::newRow("empty") << QByteArray() << QByteArrayList{""};
+        << QByteArray("\"a \"\"b\"\"; c\";7") << QByteArrayList{"a \"b\"; c", "7"} << -1;
+    QTest::newRow("quote inside a field")
+        << QByteArray("a\"b;c") << QByteArrayList{"a\"b", "c"} << -1;
+    QTest::newRow("unclosed quote") << QByteArray("\"a;b") << QByteArrayList{"a;b"} << -1;
+    QTest::newRow("empty") << QByteArray() << QByteArrayList{""} << -1;
 }
 
 void TestForm62Csv::splitsFieldsOutsideQuotes()
 {
     QFETCH(QByteArray, line);
     QFETCH(QByteArrayList, fields);
-    QCOMPARE(Form62CsvImport::splitFields(line), fields);
+    QFETCH(int, limit);
+    QCOMPARE(Form62CsvImport::splitFields(line, limit), fields);
 }
 
 void TestForm62Csv::splitsTable8000()
@@ -200,6 +212,12 @@ void TestForm62Csv::readsValues_data()
     QTest::newRow("comma") << QByteArray(" 12,5 ") << u"12.5"_s;
     QTest::newRow("point") << QByteArray("12.25") << u"12.25"_s;
     QTest::newRow("three places kept") << QByteArray("0,125") << u"0.125"_s;
+    // Three characters after the comma are kept and the rest cut, never rounded.
+    QTest::newRow("four places cut") << QByteArray("1,2345") << u"1.234"_s;
+    QTest::newRow("nines cut") << QByteArray("0,9999") << u"0.999"_s;
+    QTest::newRow("negative cut") << QByteArray("-2,0009") << u"-2"_s;
+    QTest::newRow("point, places cut") << QByteArray("12.34567") << u"12.345"_s;
+    QTest::newRow("two commas") << QByteArray("1,2,3") << u"-"_s;
     QTest::newRow("negative") << QByteArray("-3") << u"-3"_s;
     QTest::newRow("text") << QByteArray("x") << u"-"_s;
     QTest::newRow("thousands blank") << QByteArray("1 234") << u"-"_s;
@@ -272,8 +290,8 @@ void TestForm62Csv::loadsTableFiles_data()
                            cp1251(u"\"Врачи\";\"1\";7;\"\";6"_s)})
         << Cells{{1000, 1, 1, u"7"_s}, {1000, 1, 3, u"6"_s}} << QString();
     QTest::newRow("decimal comma in table 9000")
-        << u"502_9000.csv"_s << test::csvTableFile(9000, {"a;1;12,5;0,125;3"})
-        << Cells{{9000, 41, 1, u"12.5"_s}, {9000, 41, 2, u"0.125"_s}, {9000, 41, 3, u"3"_s}}
+        << u"502_9000.csv"_s << test::csvTableFile(9000, {"a;1;12,5;0,125;1,2345"})
+        << Cells{{9000, 41, 1, u"12.5"_s}, {9000, 41, 2, u"0.125"_s}, {9000, 41, 3, u"1.234"_s}}
         << QString();
     QTest::newRow("value that is not a number")
         << u"501_1000.csv"_s << test::csvTableFile(1000, {"a;1;7;x;5"})
@@ -281,10 +299,12 @@ void TestForm62Csv::loadsTableFiles_data()
         << u"501_1000.csv: таблица 1000, строка 1, графа 2: не число \"x\""_s;
     QTest::newRow("no header line")
         << u"501_1000.csv"_s << test::csvLines({"x", "(1000) t", "a;1;7;6", "b;2;5;4"})
-        << Cells{{1000, 1, 1, u"absent"_s}} << u"501_1000.csv: ??"_s;
+        << Cells{{1000, 1, 1, u"absent"_s}}
+        << u"501_1000.csv: ?? (нет строки номеров граф \"1;2;3;4;5;6;7\")"_s;
     QTest::newRow("line 2 names another table")
         << u"501_1000.csv"_s << test::csvTableFile(9000, {"a;1;7"})
-        << Cells{{1000, 1, 1, u"absent"_s}} << u"501_1000.csv: ??"_s;
+        << Cells{{1000, 1, 1, u"absent"_s}}
+        << u"501_1000.csv: ?? (во второй строке нет кода таблицы 1000)"_s;
     QTest::newRow("table not of the form")
         << u"501_4321.csv"_s << test::csvTableFile(4321, {"a;1;7"}) << Cells{} << u"?Tab4321"_s;
     QTest::newRow("unknown institution") << u"999_1000.csv"_s << test::csvTableFile(1000, {"a;1;7"})
@@ -306,8 +326,44 @@ void TestForm62Csv::loadsTableFiles_data()
     // A line longer than any fixed buffer is read whole: its values land in their columns.
     QTest::newRow("very long line")
         << u"501_1000.csv"_s
-        << test::csvTableFile(1000, {"\"" + QByteArray(200000, 'n') + "\";1;7;6;5;4;3"})
+        << test::csvTableFile(1000, {"\"" + QByteArray(20000, 'n') + "\";1;7;6;5;4;3"})
         << Cells{{1000, 1, 1, u"7"_s}, {1000, 1, 5, u"3"_s}} << QString();
+    // A spreadsheet's widest row saved with every cell quoted: the empty cells after the values.
+    QByteArray emptyCells;
+    for (int i = 0; i < 16380; ++i)
+        emptyCells += ";\"\"";
+    QTest::newRow("widest spreadsheet row")
+        << u"501_1000.csv"_s << test::csvTableFile(1000, {"\"a\";1;7;6" + emptyCells, "b;2;5"})
+        << Cells{{1000, 1, 1, u"7"_s}, {1000, 1, 2, u"6"_s}, {1000, 2, 1, u"5"_s}} << QString();
+    // No line of form 62 is that long: the file is refused, the line named, nothing stored.
+    QTest::newRow("line longer than any of form 62")
+        << u"501_1000.csv"_s
+        << test::csvTableFile(1000,
+                              {"a;1;7", "b;1.1;" + QByteArray(Form62CsvImport::maxLineLength, '5')})
+        << Cells{{1000, 1, 1, u"absent"_s}}
+        << u"501_1000.csv: строка 6 длиннее 65536 байт, в файле формы 62 таких строк не бывает; "
+           u"файл не загружен"_s;
+    QTest::newRow("quoted name over lines longer than any")
+        << u"501_1000.csv"_s
+        << test::csvTableFile(1000, {"a;1;7", "\"b" + QByteArray(40000, 'n') + "\r\n" +
+                                                  QByteArray(40000, 'n') + "\";1.1;5"})
+        << Cells{{1000, 1, 1, u"absent"_s}} << u"501_1000.csv: строка 6 длиннее 65536 байт"_s;
+    // A file that begins with the UTF-8 mark, as Notepad saves it: the quoted title at its
+    // start is one field over two lines, and the file's texts are read as UTF-8.
+    QTest::newRow("UTF-8 mark")
+        << u"501_1000.csv"_s
+        << "\xEF\xBB\xBF" +
+               test::csvLines({u"\"Форма N 62"_s.toUtf8(), u"Сведения\";;"_s.toUtf8(), "(1000) t",
+                               "h", "1;2;3;4;5;6;7", u"Врачи;1;7;х;5"_s.toUtf8()})
+        << Cells{{1000, 1, 1, u"7"_s}, {1000, 1, 3, u"5"_s}}
+        << u"501_1000.csv: таблица 1000, строка 1, графа 2: не число \"х\""_s;
+    QTest::newRow("CR line ends")
+        << u"501_1000.csv"_s << test::csvTableFile(1000, {"a;1;7", "b;1.1;5"}).replace("\r\n", "\r")
+        << Cells{{1000, 1, 1, u"7"_s}, {1000, 2, 1, u"5"_s}} << QString();
+    QTest::newRow("UTF-16") << u"501_1000.csv"_s
+                            << QByteArray("\xff\xfe(\0001\0000\0000\0000\0)\0", 14)
+                            << Cells{{1000, 1, 1, u"absent"_s}}
+                            << u"501_1000.csv: файл в кодировке UTF-16"_s;
 }
 
 void TestForm62Csv::loadsTableFiles()
@@ -378,10 +434,11 @@ void TestForm62Csv::refusesBadInputWithoutChangingTheFile_data()
     QTest::newRow("NUL inside a valid file")
         << test::csvTableFile(1000, {QByteArray("a;1;7\0;6", 8)})
         << u"501_1000.csv: не текстовый файл"_s;
-    QTest::newRow("UTF-16") << QByteArray("\xff\xfe(\0001\0000\0000\0000\0)\0", 14)
-                            << u"501_1000.csv: не текстовый файл"_s;
-    QTest::newRow("text without table") << QByteArray(100000, 'z') << u"501_1000.csv: ??"_s;
-    QTest::newRow("empty") << QByteArray() << u"501_1000.csv: ??"_s;
+    QTest::newRow("text without table")
+        << test::csvLines(QList<QByteArray>(2000, QByteArray(50, 'z')))
+        << u"501_1000.csv: ?? (во второй строке нет кода таблицы 1000)"_s;
+    QTest::newRow("empty") << QByteArray()
+                           << u"501_1000.csv: ?? (во второй строке нет кода таблицы 1000)"_s;
 }
 
 void TestForm62Csv::refusesBadInputWithoutChangingTheFile()
@@ -393,6 +450,60 @@ void TestForm62Csv::refusesBadInputWithoutChangingTheFile()
     QVERIFY2(load.messages.join(u'|').contains(message), qPrintable(load.messages.join(u'|')));
     QVERIFY(load.loaded.isEmpty());
     QCOMPARE(test::readBytes(dataFile()), m_pristine);
+}
+
+// How the lines of a file end is read from the file: LF with or without CR before it, CR alone
+// in a file without LF; the UTF-8 mark at the start is dropped.
+void TestForm62Csv::cutsLinesAtTheirEnds_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArrayList>("lines");
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("CR LF") << QByteArray("a;1\r\nb;2\r\n") << QByteArrayList{"a;1", "b;2"} << false;
+    QTest::newRow("LF, last line without end")
+        << QByteArray("a;1\nb;2") << QByteArrayList{"a;1", "b;2"} << false;
+    QTest::newRow("CR") << QByteArray("a;1\rb;2\r") << QByteArrayList{"a;1", "b;2"} << false;
+    QTest::newRow("CR, empty line kept")
+        << QByteArray("a;1\r\rb;2") << QByteArrayList{"a;1", "", "b;2"} << false;
+    // Lines written with CR LF through a text file that adds a CR of its own.
+    QTest::newRow("CR CR LF") << QByteArray("a;1\r\r\nb;2\r\r\n")
+                              << QByteArrayList{"a;1\r", "b;2\r"} << false;
+    QTest::newRow("CR inside an LF file")
+        << QByteArray("a\rb;1\nc;2\n") << QByteArrayList{"a\rb;1", "c;2"} << false;
+    QTest::newRow("CR, quoted name over two lines")
+        << QByteArray("\"x\ry\";1\rb;2\r") << QByteArrayList{"\"x\ny\";1", "b;2"} << false;
+    QTest::newRow("CR, LF inside a quoted name")
+        << QByteArray("\"x\ny\";1\rb;2\rc;3\r") << QByteArrayList{"\"x\ny\";1", "b;2", "c;3"}
+        << false;
+    QTest::newRow("UTF-8 mark") << QByteArray("\xEF\xBB\xBF"
+                                              "a;1\r\nb;2")
+                                << QByteArrayList{"a;1", "b;2"} << true;
+    QTest::newRow("UTF-8 mark only") << QByteArray("\xEF\xBB\xBF") << QByteArrayList{} << true;
+    QTest::newRow("UTF-8 letters without the mark")
+        << u"Врачи;1"_s.toUtf8() << QByteArrayList{u"Врачи;1"_s.toUtf8()} << true;
+    QTest::newRow("Windows-1251 letters")
+        << cp1251(u"Врачи;1"_s) << QByteArrayList{cp1251(u"Врачи;1"_s)} << false;
+    QTest::newRow("mark of another encoding kept") << QByteArray("\xEF\xBB"
+                                                                 "a;1")
+                                                   << QByteArrayList{"\xEF\xBB"
+                                                                     "a;1"}
+                                                   << false;
+}
+
+void TestForm62Csv::cutsLinesAtTheirEnds()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArrayList, lines);
+    QFETCH(bool, utf8);
+    const CsvLines read = Form62CsvImport::contentLines(content);
+    QCOMPARE(read.refusal, QString());
+    QCOMPARE(read.lines, lines);
+    QCOMPARE(read.utf8, utf8);
+    // The file read in pieces cuts the same lines.
+    write(u"lines.csv"_s, content);
+    const CsvLines fromFile = Form62CsvImport::fileLines(folder() + u"/lines.csv"_s);
+    QCOMPARE(fromFile.lines, lines);
+    QCOMPARE(fromFile.utf8, utf8);
 }
 
 void TestForm62Csv::stopsBetweenFiles()
@@ -528,6 +639,47 @@ void TestForm62Csv::districtCountedTwiceIsAskedFirst()
     QCOMPARE(load.rowsAdded, 1);
     QCOMPARE(stored(501).size(), 1);
     QVERIFY(stored(21005).isEmpty());
+}
+
+// Where the district's summary and an institution's report are both stored already, a file of
+// the institution's rows that are all stored writes nothing: nothing is asked, and the result
+// says why nothing was written. A file with a row still missing is asked about.
+void TestForm62Csv::nothingToWriteAsksNothing()
+{
+    m_prompter.reset();
+    write(u"501_1000.csv"_s, test::csvTableFile(1000, {"r;1;5", "r;2;6"}));
+    QCOMPARE(loadFolder().rowsAdded, 2);
+    QFile::remove(folder() + u"/501_1000.csv"_s);
+    write(u"svod.csv"_s, test::csvLines({"Свод формы 62", "1000;21005;1;7"}));
+    Form62CsvImport importer(m_ctx, m_prompter, year);
+    auto files = importer.scan(folder());
+    QVERIFY(files && files->size() == 1);
+    m_prompter.answers = {1};
+    QCOMPARE(importer.loadSummary(folder(), (*files)[0]).rowsAdded, 1);
+    QCOMPARE(m_prompter.texts().size(), 1);
+    QFile::remove(folder() + u"/svod.csv"_s);
+
+    m_prompter.reset();
+    m_prompter.answers = {1};
+    write(u"501_1000.csv"_s, test::csvTableFile(1000, {"r;1;50", "r;2;60"}));
+    QList<CsvFile> listed;
+    CsvLoad load = loadFolder(&listed);
+    QCOMPARE(m_prompter.texts(), QStringList());
+    QCOMPARE(load.messages,
+             QStringList{u"501_1000.csv: отчет ЛПУ 501: все его строки (2) уже есть, ничего не "
+                         u"записано"_s});
+    QCOMPARE(load.rowsAdded, 0);
+    QCOMPARE(load.rowsPresent, 2);
+    QCOMPARE(listed.value(0).errors, 2);
+    QCOMPARE(valueOf(501, {1000, 1, 1, {}}), u"5"_s);
+
+    write(u"501_1000.csv"_s, test::csvTableFile(1000, {"r;1;50", "r;2;60", "r;3;70"}));
+    load = loadFolder(&listed);
+    QCOMPARE(m_prompter.texts().size(), 1);
+    QVERIFY2(load.messages.isEmpty(), qPrintable(load.messages.join(u'|')));
+    QCOMPARE(load.rowsAdded, 1);
+    QCOMPARE(listed.value(0).errors, 2);
+    QCOMPARE(valueOf(501, {1000, 3, 1, {}}), u"70"_s);
 }
 
 QTEST_GUILESS_MAIN(TestForm62Csv)

@@ -1,13 +1,14 @@
 #!/usr/bin/python3
 # Writes the inputs of the golden cases that come from other programs: CSV and dBase files
-# saved by LibreOffice Calc from hand-written flat spreadsheets, and XML files written by
-# Python's xml library. Run once, from the repository's top folder, and commit what it writes:
+# saved by LibreOffice Calc from hand-written flat spreadsheets, CSV files written by Python's
+# csv module (and as Notepad saves one), and XML files written by Python's xml library. Run once, from the repository's top folder, and commit what it writes:
 #
 #     python3 tests/golden/tools/make_outside_files.py
 #
 # It needs LibreOffice (soffice, with libreoffice-base-drivers for dBase) and takes a few
 # minutes; the tests only read the files it wrote. Each case folder gets its input.<ext>; the
 # args.txt and expected.txt beside it are written by hand.
+import csv
 import os
 import shutil
 import subprocess
@@ -190,5 +191,59 @@ big = ET.tostring(item_per_line(report('ЦРБ', [('1.1.62.1000', '1' * 18),
                   encoding='unicode')
 write_xml('numbers-too-long', ('<?xml version="1.0" encoding="windows-1251"?>\n' + big)
           .encode('cp1251'))
+
+
+# --- CSV of form 62 from other writers -------------------------------------------------------
+# Table 1000 as Python's csv module writes it (";" separated, quotes only where a field needs
+# them; values as a script gives them, floats with a point, texts with a decimal comma): in
+# Windows-1251 with CR LF; with CR alone, as old Macintosh programs end lines; through a text
+# file that makes each LF a CR LF once more (a script on Windows that opens its file without
+# newline=''); in UTF-8 with the mark ("utf-8-sig"). The same text as Notepad saves it in "UTF-8
+# with BOM" (the mark, then the lines with CR LF), and the rows saved by LibreOffice Calc in
+# UTF-8. Row 3 holds "н/д", which is not a number; table 9000 holds values of four places.
+CSV_1000 = [
+    ['Форма N 62. Сведения о ресурсном обеспечении'],
+    ['(1000) Медицинские кадры'],
+    ['Наименование', 'N строки', 'Штатные должности', 'Занятые должности', 'Физические лица',
+     'Внешние совместители', 'Вакантные должности'],
+    [1, 2, 3, 4, 5, 6, 7],
+    ['Врачи - всего', '1', '85,25', 96, 0, '21,5', 32.25],
+    ['из них "в сельской"; местности', '1.1', 5.5, '16,25', 27, '', '49,5'],
+    ['Средний медицинский\nперсонал', '2', 22.75, 'н/д', '44,25', 0, '66,75'],
+]
+CSV_9000 = [
+    ['Форма N 62'],
+    ['(9000) Расходы'],
+    ['Наименование', 'N строки', 'Всего', 'из бюджета', 'из средств ОМС'],
+    [1, 2, 3, 4, 5, 6, 7],
+    ['Расходы - всего', '1', '1,2345', '0,9999', '12,5'],
+    ['оплата труда', '2', 0.1235, '7,0005', 3],
+]
+
+
+def csv_case(case):
+    folder = os.path.join(GOLDEN, 'form62csv', case)
+    os.makedirs(folder, exist_ok=True)
+    return os.path.join(folder, 'input.csv')
+
+
+def python_csv(case, rows, encoding, newline='', **options):
+    with open(csv_case(case), 'w', encoding=encoding, newline=newline) as f:
+        csv.writer(f, delimiter=';', **options).writerows(rows)
+
+
+python_csv('python-csv-cp1251', CSV_1000, 'cp1251')
+python_csv('python-csv-cr-line-ends', CSV_1000, 'cp1251', lineterminator='\r')
+python_csv('python-csv-text-mode-cr-cr-lf', CSV_1000, 'cp1251', newline='\r\n')
+python_csv('python-csv-utf-8-mark', CSV_1000, 'utf-8-sig')
+python_csv('python-csv-table-9000', CSV_9000, 'cp1251')
+with open(csv_case('python-csv-cp1251'), 'rb') as f:
+    notepad = b'\xef\xbb\xbf' + f.read().decode('cp1251').encode('utf-8')
+with open(csv_case('notepad-utf-8-mark'), 'wb') as f:
+    f.write(notepad)
+out = os.path.join(WORK, 'csv-utf-8')
+convert([spreadsheet('utf8', [[None if v == '' else v for v in row] for row in CSV_1000])],
+        CSV % (76, 'false'), out)
+shutil.copyfile(os.path.join(out, 'utf8.csv'), csv_case('calc-utf-8'))
 
 shutil.rmtree(WORK)

@@ -119,6 +119,27 @@ inline ZipEntries templateEntries()
             {QStringLiteral("xl/worksheets/data.xml"), sheetXml()}};
 }
 
+// The template with its sheet replaced by one holding a cell and the merged areas `areas`
+// ("A1:F1").
+inline ZipEntries mergedTemplateEntries(const QList<QByteArray> &areas)
+{
+    QByteArray merges;
+    for (const QByteArray &area : areas)
+        merges += "<mergeCell ref=\"" + area + "\"/>";
+    const QByteArray sheet =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData>"
+        "<mergeCells>" +
+        merges + "</mergeCells></worksheet>";
+    ZipEntries entries = templateEntries();
+    for (auto &[name, content] : entries) {
+        if (name == QStringLiteral("xl/worksheets/data.xml"))
+            content = sheet;
+    }
+    return entries;
+}
+
 inline bool writeTemplate(const QString &path)
 {
     return writeZip(path, templateEntries());

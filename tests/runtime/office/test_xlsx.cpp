@@ -5,12 +5,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace zemor::runtime;
 using namespace zemor::runtime::office;
 using zemor::test::ZipEntries;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -38,6 +44,9 @@ private Q_SLOTS:
     void mergedRangesRefuseOverlaps_data();
     void mergedRangesRefuseOverlaps();
     void oversizedPartsAreRefused();
+    void mergedAreasCountTheirCells_data();
+    void mergedAreasCountTheirCells();
+    void fileIsOpenedOnce();
     void writtenWorkbookReadsBack();
     void failedWriteLeavesNoFileAndKeepsTheOld();
 
@@ -234,10 +243,14 @@ void XlsxTest::oversizedPartsAreRefused()
     {
         QString entry;
         QByteArray content;
+        ErrorCode code;
+        QString said;
     } cases[] = {
         {QStringLiteral("xl/worksheets/data.xml"),
-         "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"},
-        {QStringLiteral("xl/sharedStrings.xml"), strings},
+         "<worksheet><sheetData>" + rows + "</sheetData></worksheet>", ErrorCode::Overflow,
+         QStringLiteral("Книга слишком велика")},
+        {QStringLiteral("xl/sharedStrings.xml"), strings, ErrorCode::DamagedFile,
+         QStringLiteral("часть слишком велика")},
     };
     for (const auto &oversized : cases) {
         ZipEntries entries = good;
@@ -250,10 +263,75 @@ void XlsxTest::oversizedPartsAreRefused()
         QVERIFY(zemor::test::writeZip(path, entries));
         const auto book = XlsxReader::read(path);
         QVERIFY2(!book, qPrintable(oversized.entry));
-        QCOMPARE(book.error().code, ErrorCode::DamagedFile);
-        QVERIFY2(book.error().message.contains(QStringLiteral("часть слишком велика")),
-                 qPrintable(book.error().message));
+        QCOMPARE(book.error().code, oversized.code);
+        QVERIFY2(book.error().message.contains(oversized.said), qPrintable(book.error().message));
     }
+}
+
+// A merged area is as many cells as it covers: a file of a few hundred bytes naming the whole
+// sheet as one area would have millions of cells written out. Such a sheet is refused, naming
+// the area; the areas a form's headings use are read.
+void XlsxTest::mergedAreasCountTheirCells_data()
+{
+    QTest::addColumn<QByteArrayList>("areas");
+    QTest::addColumn<QString>("refused"); // the area named; empty when the sheet is read
+
+    QTest::newRow("whole sheet") << QByteArrayList{"A1:XFD1048576"} << u"A1:XFD1048576"_s;
+    QTest::newRow("whole column") << QByteArrayList{"C1:C1048576"} << u"C1:C1048576"_s;
+    QTest::newRow("twenty whole rows") << QByteArrayList{"A1:XFD20"} << u"A1:XFD20"_s;
+    // 130,000 + 130,000 + 2,600 cells, and the sheet's own cell.
+    QTest::newRow("areas that add up")
+        << QByteArrayList{"B1:AA5000", "B5001:AA10000", "B10001:AA10100"} << u"B10001:AA10100"_s;
+    QTest::newRow("one whole row") << QByteArrayList{"A2:XFD2"} << QString();
+    QTest::newRow("heading areas") << QByteArrayList{"A1:F1", "A2:A3", "B2:F2"} << QString();
+}
+
+void XlsxTest::mergedAreasCountTheirCells()
+{
+    QFETCH(QByteArrayList, areas);
+    QFETCH(QString, refused);
+    const QString path = m_dir.filePath(QStringLiteral("merged.xls"));
+    QFile::remove(path);
+    QVERIFY(zemor::test::writeZip(path, zemor::test::mergedTemplateEntries(areas)));
+    QVERIFY(QFileInfo(path).size() < 2048);
+    const auto book = XlsxReader::read(path);
+    if (refused.isEmpty()) {
+        QVERIFY2(book, qPrintable(book ? QString() : book.error().message));
+        QCOMPARE(book->mergedRanges().size(), areas.size());
+        return;
+    }
+    QVERIFY(!book);
+    QCOMPARE(book.error().code, ErrorCode::Overflow);
+    QCOMPARE(book.error().where, path);
+    QVERIFY2(
+        book.error().message.contains(u"Книга слишком велика: объединенная область "_s + refused),
+        qPrintable(book.error().message));
+}
+
+// The file is opened by its name once: what is checked to be a regular file and a workbook is
+// the file whose archive is read, and a FIFO put under the name meanwhile is never opened.
+void XlsxTest::fileIsOpenedOnce()
+{
+    const QString path = m_dir.filePath(QStringLiteral("watched.xls"));
+    QFile::remove(path);
+    QVERIFY(zemor::test::writeTemplate(path));
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+    // Closes are watched too: two opens in a row would be told as one.
+    QVERIFY(inotify_add_watch(watch, QFile::encodeName(path).constData(),
+                              IN_OPEN | IN_CLOSE_NOWRITE) >= 0);
+    QVERIFY(XlsxReader::read(path));
+    int opens = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+            opens += (event->mask & IN_OPEN) != 0;
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    QCOMPARE(opens, 1);
 }
 
 void XlsxTest::writtenWorkbookReadsBack()
