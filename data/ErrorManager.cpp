@@ -48,7 +48,7 @@ QString ErrorManager::messageText(const ErrorStatus &status) const
     // The program builds its names with "\" after the working directory's own "/": the user is
     // shown one kind of separator.
     const auto shown = [](QString name) {
-        return name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        return runtime::shownName(name.replace(QLatin1Char('\\'), QLatin1Char('/')));
     };
     const QString fileName = shown(status.fileName);
     if (!fileName.trimmed().isEmpty())
@@ -65,7 +65,8 @@ QString ErrorManager::messageText(const ErrorStatus &status) const
     if (!status.error.message.isEmpty() && status.error.message != platformText)
         lines << status.error.message;
     const QString where = shown(status.error.where);
-    if (!where.isEmpty() && where != fileName && !status.error.message.contains(status.error.where))
+    if (!where.isEmpty() && where != fileName &&
+        !status.error.message.contains(runtime::shownName(status.error.where)))
         lines << where;
     const QString procedure = procedureName();
     if (!procedure.isEmpty())

@@ -107,6 +107,11 @@ Result<ReportMarker::Take> ReportMarker::take()
                 return runtime::fail(ErrorCode::AccessDenied, lockPath(f.file().path()));
             }
         }
+        // A lock taken on a file that is no longer the lock file keeps nobody out.
+        if (Status same = m_lock->verify(); !same) {
+            dropLock();
+            return std::unexpected(same.error());
+        }
     }
     const auto found = lookUp(m_context, m_year, m_institution, m_form);
     if (!found) {
@@ -152,6 +157,12 @@ Status ReportMarker::removeRecord()
 {
     if (!m_held)
         return {};
+    // With its lock file removed or replaced, another holder may have taken the marker over:
+    // it is not this holder's to remove any more.
+    if (!verifyLock()) {
+        m_held = false;
+        return {};
+    }
     OpenedFile f(m_context, FileId::WWOD);
     if (!f.status())
         return f.status();
@@ -170,7 +181,14 @@ Result<bool> ReportMarker::stillHeld()
 {
     if (!m_held)
         return false;
+    if (Status same = verifyLock(); !same)
+        return std::unexpected(same.error());
     return lookUp(m_context, m_year, m_institution, m_form);
+}
+
+Status ReportMarker::verifyLock() const
+{
+    return m_locked ? m_lock->verify() : Status();
 }
 
 Result<bool> ReportMarker::exists()

@@ -10,7 +10,9 @@
 //    ends. A load also keeps a second byte, so that a refused holder can say who has the report.
 //
 // take() takes the lock first and looks at the record only then, so two holders can never both
-// believe they hold a report:
+// believe they hold a report (as long as the lock file is the one everyone uses: the lock file
+// is checked when it is opened, after the lock is taken and before every write, see
+// HolderLock):
 //  - the lock is held by another holder that is alive: InUse, nothing is taken; inUseBy() says
 //    whether report entry or a load has the report. Such a marker is never taken over;
 //  - the lock was free and no record exists: the record is added, the marker is this holder's
@@ -78,8 +80,13 @@ public:
     // Whether the marker is this holder's.
     bool held() const { return m_held; }
     // Whether the marker is this holder's and its record is still there: one look-up of
-    // `WWOD`, which the caller keeps open.
+    // `WWOD`, which the caller keeps open. A lock file removed or replaced meanwhile is an
+    // error (verifyLock()).
     [[nodiscard]] runtime::Result<bool> stillHeld();
+    // Before a write: whether the lock is still kept on the file under the lock file's name
+    // (HolderLock::verify()). When someone removed or replaced the lock file, another holder may
+    // have the report now: the caller writes nothing and shows the error.
+    [[nodiscard]] runtime::Status verifyLock() const;
     // Whether a record for the report exists now, whoever set it.
     [[nodiscard]] runtime::Result<bool> exists();
 

@@ -86,6 +86,14 @@ void ReportSession::reportFailure(const QString &what, const runtime::Error &err
         m_prompter->message(text, {}, {}, runtime::MessageIcon::Error);
 }
 
+Status ReportSession::stillLocked(const QString &what)
+{
+    const Status locked = m_marker ? m_marker->verifyLock() : Status();
+    if (!locked)
+        reportFailure(what, locked.error());
+    return locked;
+}
+
 Result<ReportSession::Opening> ReportSession::open(const ReportIdentity &identity)
 {
     if (m_marker && m_marker->held())
@@ -484,6 +492,8 @@ Status ReportSession::saveTable()
 {
     if (!m_open)
         return std::unexpected(notOpen("saveTable"));
+    if (Status locked = stillLocked(QStringLiteral("Таблица не записана в базу")); !locked)
+        return locked;
     ReportStore store(m_context, m_id);
     const Status s = store.saveTable(currentTable().code, m_rows);
     if (!s)
@@ -501,6 +511,10 @@ Result<int> ReportSession::saveReport()
         return -1;
     }
     syncReportQueue();
+    if (Status locked =
+            stillLocked(QStringLiteral("Отчет не сохранен, в базе остался прежний отчет"));
+        !locked)
+        return std::unexpected(locked.error());
     ReportStore store(m_context, m_id);
     const auto written = store.replace(m_report, m_saveProgress);
     if (!written) {
@@ -526,6 +540,10 @@ Status ReportSession::saveEmptyReport()
     if (m_rows.isEmpty())
         return runtime::fail(ErrorCode::InvalidArgument, QStringLiteral("saveEmptyReport"),
                              noRowsText);
+    if (Status locked =
+            stillLocked(QStringLiteral("Пустой отчет не сохранен, в базе остался прежний отчет"));
+        !locked)
+        return locked;
     ReportStore store(m_context, m_id);
     const EntryRow &first = m_rows.first();
     const Status s = store.saveEmpty(currentTable().code, first.rowId);
@@ -548,6 +566,8 @@ Status ReportSession::deleteReport()
 {
     if (!m_open)
         return std::unexpected(notOpen("deleteReport"));
+    if (Status locked = stillLocked(QStringLiteral("Отчет не удален")); !locked)
+        return locked;
     ReportStore store(m_context, m_id);
     const auto removed = store.remove();
     if (!removed) {

@@ -182,6 +182,9 @@ private:
     runtime::Status loadRules();
     void freeQueues();
     void reportFailure(const QString &what, const runtime::Error &error);
+    // Before a write: the report's lock is still kept on the lock file everyone uses; else the
+    // failure is shown under `what` and nothing is to be written.
+    runtime::Status stillLocked(const QString &what);
     int ask(const QString &text, const QString &buttons);
     void tell(const QString &text);
     int reportIndex(int rowId) const;

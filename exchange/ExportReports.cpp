@@ -12,6 +12,7 @@
 #include "exchange/ExchangeNames.h"
 #include "exchange/ExchangeReportSource.h"
 #include "runtime/core/Progress.h"
+#include "runtime/fs/FileTrust.h"
 #include "runtime/fs/Paths.h"
 #include "shell/AppState.h"
 
@@ -120,7 +121,18 @@ Result<QString> ExportReports::target(const QString &path, const QString &name)
     QString full = dir + QLatin1Char('\\') + name;
     if (path.contains(QLatin1Char(':')))
         full = fs::mapWindowsPath(full);
-    return fs::resolve(full);
+    auto resolved = fs::resolve(full);
+    if (!resolved)
+        return resolved;
+    // A folder of the working folder ("\export\") is a real folder: a link put in its place
+    // would send the reports out of it.
+    const QString folder = fs::folderOf(*resolved);
+    if (folder.startsWith(fs::workDir() + QLatin1Char('/'))) {
+        if (Status real = fs::realFolder(folder);
+            !real && real.error().code == ErrorCode::NotTrusted)
+            return std::unexpected(real.error());
+    }
+    return resolved;
 }
 
 Result<QList<ExportForm>> ExportReports::forms(int year, const ExportPeriods &periods)

@@ -121,7 +121,12 @@ QString MoveOutcome::message() const
 {
     if (failed.isEmpty())
         return {};
-    return QStringLiteral("Не перемещены в папку impfile:|") + failed.join(QStringLiteral("|"));
+    QStringList lines{QStringLiteral("Не перемещены в папку impfile:")};
+    if (!reason.isEmpty())
+        lines.append(reason);
+    for (const QString &name : failed)
+        lines.append(runtime::shownName(name));
+    return lines.join(QLatin1Char('|'));
 }
 
 QString ImportReports::replaceQuestion(qint32 institution, qint64 form, qint32 period,
@@ -145,7 +150,7 @@ namespace {
 QString reportText(const QString &file, const ImportEntry &entry)
 {
     return QStringLiteral("%1: отчет ЛПУ %2 по форме %3 за %4 не загружен")
-        .arg(file)
+        .arg(runtime::shownName(file))
         .arg(entry.institution)
         .arg(entry.form)
         .arg(ImportReports::periodText(entry.kind, entry.period));
@@ -153,9 +158,10 @@ QString reportText(const QString &file, const ImportEntry &entry)
 
 QString errorText(const runtime::Error &error)
 {
-    return error.message + (error.where.isEmpty()
+    const QString where = runtime::shownName(error.where);
+    return error.message + (where.isEmpty() || error.message.contains(where)
                                 ? QString()
-                                : QStringLiteral(" (") + error.where + QStringLiteral(")"));
+                                : QStringLiteral(" (") + where + QStringLiteral(")"));
 }
 
 } // namespace
@@ -645,8 +651,10 @@ MoveOutcome ImportReports::moveFiles(const QStringList &files, const QSet<QStrin
 {
     MoveOutcome out;
     const auto dir = fs::resolve(QStringLiteral("\\impfile"));
-    if (dir)
-        (void)fs::makeDir(*dir);
+    // A link put in the folder's place would take the files out of the working folder.
+    const Status made = dir ? fs::makeDir(*dir) : Status(std::unexpected(dir.error()));
+    if (!made)
+        out.reason = made.error().message;
     for (const QString &path : files) {
         if (keep.contains(path))
             continue;
@@ -654,7 +662,7 @@ MoveOutcome ImportReports::moveFiles(const QStringList &files, const QSet<QStrin
         bool moved = false;
         QString movedAs;
         for (const QString &as : {name, secondName(name)}) {
-            if (!dir)
+            if (!made)
                 break;
             const auto target = fs::entryPath(*dir, as);
             if (target && fs::renameFile(path, *target)) {

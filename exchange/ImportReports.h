@@ -137,6 +137,7 @@ struct MoveOutcome
 {
     QStringList moved;  // names in "impfile"
     QStringList failed; // names that could not be moved
+    QString reason;     // why "impfile" took none of them, when it could not be made
     // One message naming every file that was not moved; empty when all were.
     QString message() const;
 };

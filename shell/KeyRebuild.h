@@ -5,8 +5,8 @@
 // the institution and indicator files of the working directory.
 //
 // Each file is opened directly for reading and writing with every other holder denied (a file
-// is never created here); a file that opens, or opens with "Creates Duplicate Key" or "Key File
-// Must Be Rebuilt", has its keys rebuilt. A file that another window or program holds open
+// is never created here); a file that opens, or opens with DuplicateKey (40) or
+// KeyFileMustBeRebuilt (46), has its keys rebuilt. A file that another window or program holds open
 // cannot be had exclusively: after the usual wait its keys stay as they are, its own message is
 // shown (where it has one) and the run goes on. So that such a run never ends with a bare
 // "Готово" while damaged keys were left behind, every file whose keys could not be rebuilt is

@@ -78,8 +78,8 @@ int main(int argc, char *argv[])
         err << "zemor_demo: " << built.error().message << " (" << built.error().where << ")\n";
         return 1;
     }
-    // Readable like a directory made with the usual permissions, not only by its owner.
-    (void)fs::setPermissions(dir, 0755);
+    // The directory keeps the permissions it was made with, those the umask gives every new
+    // folder: a group that shares it can make its lock and temporary files in it.
     out << "demo working directory written: " << dir << '\n';
     return 0;
 }

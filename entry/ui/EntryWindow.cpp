@@ -254,8 +254,9 @@ bool EntryWindow::openReport()
         runtime::ui::WaitCursor wait;
         const auto opened = m_session.open(m_report.id);
         if (!opened) {
-            m_prompter.message(QStringLiteral("Отчет не открыт|") + opened.error().message, {}, {},
-                               runtime::MessageIcon::Error);
+            m_prompter.message(
+                runtime::failureMessage(QStringLiteral("Отчет не открыт"), opened.error()), {}, {},
+                runtime::MessageIcon::Error);
             end();
             return false;
         }

@@ -54,7 +54,7 @@ QString refusedText(const QList<RefusedFile> &refused)
 {
     QStringList lines;
     for (const RefusedFile &f : refused)
-        lines.append(f.name + QStringLiteral(" ") + f.reason);
+        lines.append(runtime::shownName(f.name) + QStringLiteral(" ") + f.reason);
     return lines.join(QLatin1Char('|'));
 }
 

@@ -8,13 +8,13 @@ QString errorText(ErrorCode code)
     case ErrorCode::None:
         return QStringLiteral("Нет ошибки");
     case ErrorCode::FileNotFound:
-        return QStringLiteral("File Not Found");
+        return QStringLiteral("Файл не найден");
     case ErrorCode::AccessDenied:
-        return QStringLiteral("Access Denied");
+        return QStringLiteral("Нет доступа к файлу");
     case ErrorCode::DuplicateKey:
-        return QStringLiteral("Creates Duplicate Key");
+        return QStringLiteral("Запись с таким ключом уже есть");
     case ErrorCode::KeyFileMustBeRebuilt:
-        return QStringLiteral("Key File Must Be Rebuilt");
+        return QStringLiteral("Ключи файла нужно перестроить");
     case ErrorCode::RecordNotFound:
         return QStringLiteral("Запись не найдена");
     case ErrorCode::EndOfFile:
@@ -45,6 +45,8 @@ QString errorText(ErrorCode code)
         return QStringLiteral("Прервано пользователем");
     case ErrorCode::NotOpened:
         return QStringLiteral("Документ не открыт");
+    case ErrorCode::NotTrusted:
+        return QStringLiteral("Файл не принят");
     }
     return QStringLiteral("Ошибка %1").arg(static_cast<int>(code));
 }
@@ -52,9 +54,30 @@ QString errorText(ErrorCode code)
 QString failureMessage(const QString &what, const Error &error)
 {
     QString text = what + u'|' + error.message;
-    if (!error.where.isEmpty())
-        text += u'|' + error.where;
+    const QString where = shownName(error.where);
+    if (!where.isEmpty() && !error.message.contains(where))
+        text += u'|' + where;
     return text;
+}
+
+QString shownName(const QString &name)
+{
+    QString shown;
+    shown.reserve(name.size());
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u < 0x20)
+            shown.append(QChar(char16_t(0x2400 + u))); // the control pictures: "␊", "␉", ...
+        else if (u == 0x7F)
+            shown.append(QChar(char16_t(0x2421)));
+        else if ((u >= 0x80 && u < 0xA0) || u == 0x2028 || u == 0x2029)
+            shown.append(QChar(char16_t(0xFFFD)));
+        else if (u == u'|') // the line break of the message boxes
+            shown.append(QChar(char16_t(0xA6)));
+        else
+            shown.append(c);
+    }
+    return shown;
 }
 
 std::unexpected<Error> fail(ErrorCode code, const QString &where, const QString &message)

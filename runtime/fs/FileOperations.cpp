@@ -1,5 +1,6 @@
 #include "runtime/fs/FileOperations.h"
 
+#include "runtime/fs/FileTrust.h"
 #include "runtime/fs/PathParts.h"
 #include "runtime/fs/Paths.h"
 
@@ -181,12 +182,6 @@ bool ownRegularFile(const QString &path)
            st.st_uid == ::geteuid();
 }
 
-std::unexpected<Error> notRegular(const QString &path)
-{
-    return fail(ErrorCode::AccessDenied, path,
-                QStringLiteral("%1 (это не обычный файл)").arg(errorText(ErrorCode::AccessDenied)));
-}
-
 std::unexpected<Error> notOwnFolder(const QString &path, const QString &why)
 {
     return fail(ErrorCode::AccessDenied, path,
@@ -230,20 +225,12 @@ PathInfo pathInfo(const QString &path)
 
 Result<int> openForReading(const QString &path)
 {
-    const int fd =
-        ::open(encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = ::open(encodeName(path).constData(),
+                          O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
     if (fd < 0)
-        return failWithErrno(errno, path);
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return failWithErrno(err, path);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return S_ISDIR(st.st_mode) ? failWithErrno(EISDIR, path) : notRegular(path);
-    }
+        return failedOpen(errno, path);
+    if (const auto regular = openedRegular(fd, path); !regular)
+        return std::unexpected(regular.error());
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         const int err = errno;
@@ -334,8 +321,12 @@ Result<QList<DirEntry>> list(const QString &dir, const QString &pattern, QString
     auto resolved = resolve(dir);
     if (!resolved)
         return std::unexpected(resolved.error());
-    if (!pathInfo(*resolved).isDir)
-        return fail(ErrorCode::FileNotFound, *resolved);
+    struct stat folder;
+    if (::stat(encodeName(*resolved).constData(), &folder) != 0)
+        return failWithErrno(errno, *resolved); // a name too long is said so, not "not found"
+    if (!S_ISDIR(folder.st_mode))
+        return fail(ErrorCode::FileNotFound, *resolved,
+                    QStringLiteral("%1: это не папка").arg(shownName(*resolved)));
     const auto names = entryNames(*resolved);
     if (!names)
         return std::unexpected(names.error());
@@ -413,10 +404,10 @@ Status copyFile(const QString &from, const QString &to, bool overwrite)
     if (!target)
         return std::unexpected(target.error());
     struct stat srcStat;
-    if (::stat(encodeName(*source).constData(), &srcStat) != 0)
+    if (::lstat(encodeName(*source).constData(), &srcStat) != 0)
         return failWithErrno(errno, *source);
-    if (!S_ISREG(srcStat.st_mode))
-        return fail(ErrorCode::AccessDenied, *source, QStringLiteral("Это не обычный файл"));
+    if (const auto fault = kindFault(*source, srcStat.st_mode))
+        return std::unexpected(*fault);
     struct stat dstStat;
     if (pathExists(*target, &dstStat)) {
         if (!overwrite)
@@ -497,16 +488,18 @@ Status makeDir(const QString &path)
         current = parent;
     }
     if (missing.isEmpty() || current != missing.front()) {
-        // `current` exists: it must be a directory (following a link to one is fine).
+        // `current` exists: it must be a directory. A folder on the way may be a link to one
+        // (the working directory itself may lie behind one); the folder asked for may not.
         struct stat target;
         if (::stat(encodeName(current).constData(), &target) != 0 || !S_ISDIR(target.st_mode))
-            return fail(ErrorCode::AlreadyExists, current, QStringLiteral("Это не папка"));
+            return fail(ErrorCode::AlreadyExists, current,
+                        QStringLiteral("%1: это не папка").arg(shownName(current)));
     }
     for (const QString &dir : std::as_const(missing)) {
         if (::mkdir(encodeName(dir).constData(), 0777) != 0 && errno != EEXIST)
             return failWithErrno(errno, dir);
     }
-    return {};
+    return realFolder(*resolved);
 }
 
 QString userFolder(const QString &name)

@@ -45,10 +45,11 @@ struct FileHead
     qint64 modifiedSeconds = 0;
     qint64 modifiedNanoseconds = 0;
 };
-// Opens the file at `path` (a path on disk) for reading without ever waiting on it: a FIFO, a
-// device or a socket put under the name does not hold the program up but is refused with
-// "это не обычный файл", a folder with "это папка". The descriptor (close-on-exec, blocking again
-// once the file is known to be a regular one) is the caller's to close.
+// Opens the file at `path` (a path on disk) for reading without ever waiting on it and without
+// following a link: a FIFO, a device or a socket put under the name does not hold the program
+// up but is refused with "это не обычный файл", a link with "это ссылка", a folder with
+// "это папка" (FileTrust.h). The descriptor (close-on-exec, blocking again once the file is
+// known to be a regular one) is the caller's to close.
 [[nodiscard]] Result<int> openForReading(const QString &path);
 // The first `length` bytes of the file at `path` (a path on disk) and its identity, both taken
 // through one descriptor, so they belong to one file even when the name is replaced meanwhile.
@@ -84,13 +85,15 @@ struct DirEntry
 
 // Removes a file (not a directory).
 [[nodiscard]] Status removeFile(const QString &path);
-// Copies; fails with AlreadyExists when `to` exists unless `overwrite` is set. The copy is
-// written under a temporary name beside `to` and appears complete or not at all.
+// Copies a regular file (a link as the source is refused); fails with AlreadyExists when `to`
+// exists unless `overwrite` is set. The copy is written under a temporary name beside `to` and
+// appears complete or not at all.
 [[nodiscard]] Status copyFile(const QString &from, const QString &to, bool overwrite = false);
 // Renames without ever replacing an existing file (AlreadyExists); across file systems the file
 // is copied, flushed and then the source removed.
 [[nodiscard]] Status renameFile(const QString &from, const QString &to);
-// Creates a directory with its parents when absent.
+// Creates a directory with its parents when absent. The folder itself must be a real folder: a
+// link put in its place is refused (realFolder()).
 [[nodiscard]] Status makeDir(const QString &path);
 
 // Folders of work files that belong to one user of the machine alone.

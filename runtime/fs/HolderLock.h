@@ -30,9 +30,17 @@ public:
     HolderLock &operator=(const HolderLock &) = delete;
 
     // Opens a description of its own on `path`, making the file when it does not exist (with
-    // the permissions of the file `modeOf`, when given, so that everyone who may write that one
-    // may lock this one). A second call on an open lock does nothing.
+    // the group and permissions of the file `modeOf`, when given, so that everyone who may write
+    // that one may lock this one). The name is never followed and never waited on: a link, a
+    // FIFO or anything else that is not a regular file is refused, and so, beside `modeOf`, is
+    // a lock file that someone who may not write `modeOf` could remove, replace or lock
+    // (NotTrusted, naming it and what to do). A second call on an open lock does nothing.
     [[nodiscard]] Status open(const QString &path, const QString &modeOf = {});
+    // Whether the open description is still the file under its name, as it was opened (same
+    // device, inode and link count). When someone removed or replaced the lock file, the locks
+    // held on it no longer keep anyone out: NotTrusted, saying so; the holder then writes
+    // nothing.
+    [[nodiscard]] Status verify() const;
     bool isOpen() const { return m_fd >= 0; }
     // Takes `slot` for this holder without waiting: true when taken (or already held by this
     // holder), false when another holder that is alive holds it.
@@ -47,6 +55,9 @@ public:
 private:
     int m_fd = -1;
     QString m_path;
+    unsigned long long m_device = 0;
+    unsigned long long m_inode = 0;
+    unsigned long long m_links = 0;
 };
 
 } // namespace zemor::runtime::fs

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QMutex>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <unistd.h>
@@ -53,20 +54,33 @@ int utf8Length(const unsigned char *p, qsizetype left, char32_t *code)
     return length;
 }
 
-// The entry of `dir` that `component` names, ignoring case; empty when there is none.
-QString findEntry(const QString &dir, const QString &component)
+// The entry of `dir` that `component` names: the entry spelt exactly so, else the one entry
+// equal to it ignoring case; empty when there is none. Two or more entries equal to it ignoring
+// case and none spelt exactly so are refused, naming them: which of them is meant cannot be
+// told, and taking either would let whoever put the other there choose the file.
+Result<QString> findEntry(const QString &dir, const QString &component)
 {
     const auto names = entryNames(dir);
     if (!names)
-        return {};
-    QString best;
+        return QString();
+    QStringList equal;
     for (const QString &candidate : *names) {
-        if (QString::compare(candidate, component, Qt::CaseInsensitive) != 0)
-            continue;
-        if (best.isEmpty() || candidate < best)
-            best = candidate;
+        if (candidate == component)
+            return candidate;
+        if (QString::compare(candidate, component, Qt::CaseInsensitive) == 0)
+            equal.append(candidate);
     }
-    return best;
+    if (equal.size() <= 1)
+        return equal.value(0);
+    std::sort(equal.begin(), equal.end());
+    QStringList shown;
+    for (const QString &name : std::as_const(equal))
+        shown.append(shownName(childOf(dir, name)));
+    return fail(ErrorCode::NotTrusted, childOf(dir, component),
+                QStringLiteral("Имя %1 подходит к нескольким файлам, которые отличаются только "
+                               "регистром букв: %2. Какой из них нужен, неизвестно. Удалите или "
+                               "переименуйте лишние")
+                    .arg(shownName(component), shown.join(QStringLiteral(" и "))));
 }
 
 QString cleanDir(const QString &dir)
@@ -268,9 +282,11 @@ Result<QString> resolve(const QString &name, const QString &defaultExtension)
     bool exists = true;
     for (const QString &component : std::as_const(components)) {
         if (exists) {
-            const QString match = findEntry(current, component);
-            if (!match.isEmpty()) {
-                current = childOf(current, match);
+            const auto match = findEntry(current, component);
+            if (!match)
+                return std::unexpected(match.error());
+            if (!match->isEmpty()) {
+                current = childOf(current, *match);
                 continue;
             }
             exists = false;

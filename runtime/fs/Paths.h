@@ -51,10 +51,12 @@ QString workDir();
 // before matching. A blank name is InvalidName and creates nothing.
 // Trailing blanks are dropped (names come from blank-padded fields), "." components are skipped
 // and ".." steps up, but a DOS-style name never leaves the working directory (nor a name in
-// the Windows temporary folder that folder): "\..\x" or "a\..\..\x" is InvalidName. When several
-// entries of a directory differ only in letter case, the first of them in
-// case-insensitive-then-exact order is taken, so every spelling names the same one. The result is
-// an absolute, clean path with "/" separators and no trailing separator.
+// the Windows temporary folder that folder): "\..\x" or "a\..\..\x" is InvalidName. A component
+// spelt exactly as an entry is that entry; else the one entry equal to it ignoring case. Where
+// several entries are equal to it ignoring case and none is spelt exactly so, the name is
+// refused (NotTrusted, naming them): a name in another letter case put beside a file never
+// takes its place. The result is an absolute, clean path with "/" separators and no trailing
+// separator.
 [[nodiscard]] Result<QString> resolve(const QString &name, const QString &defaultExtension = {});
 // Joins a directory and a name with exactly one separator between them.
 QString join(const QString &dir, const QString &name);

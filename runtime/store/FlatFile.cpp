@@ -1,5 +1,6 @@
 #include "runtime/store/FlatFile.h"
 
+#include "runtime/fs/FileTrust.h"
 #include "runtime/fs/Paths.h"
 
 #include <QFile>
@@ -60,6 +61,17 @@ std::unexpected<Error> damaged(const QString &path, const QString &reason)
 QByteArray encoded(const QString &path)
 {
     return fs::encodeName(path);
+}
+
+// Opens a file to read without waiting on it (a FIFO under the name must not hold the program
+// up) and without following a link; checkFile() then refuses what is not a regular file.
+Result<int> openToRead(const QString &path)
+{
+    const int fd = ::open(encoded(path).constData(),
+                          O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    if (fd < 0)
+        return fs::failedOpen(errno, path);
+    return fd;
 }
 
 // Reads up to `size` bytes; fewer only at the end of the file.
@@ -245,9 +257,10 @@ Result<FlatFile::Writer> FlatFile::Writer::openForAppend(const QString &name, in
     auto path = fs::resolve(name);
     if (!path)
         return std::unexpected(path.error());
-    int source = ::open(encoded(*path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (source < 0)
-        return fs::failWithErrno(errno, *path);
+    const auto opened = openToRead(*path);
+    if (!opened)
+        return std::unexpected(opened.error());
+    int source = *opened;
 
     auto writer = create(*path, recordLength);
     if (!writer) {
@@ -373,9 +386,10 @@ Result<FlatFile::Whole> FlatFile::readWhole(const QString &name, int expectedRec
     auto path = fs::resolve(name);
     if (!path)
         return std::unexpected(path.error());
-    int fd = ::open(encoded(*path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return fs::failWithErrno(errno, *path);
+    const auto opened = openToRead(*path);
+    if (!opened)
+        return std::unexpected(opened.error());
+    int fd = *opened;
     Whole whole;
     auto checked = checkFile(fd, *path, expectedRecordLength, sink, &whole.records);
     closeFd(fd);
@@ -394,9 +408,10 @@ Result<FlatFile::Reader> FlatFile::Reader::open(const QString &name, int expecte
         return std::unexpected(path.error());
     Reader reader;
     reader.m_path = *path;
-    reader.m_fd = ::open(encoded(*path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (reader.m_fd < 0)
-        return fs::failWithErrno(errno, *path);
+    const auto opened = openToRead(*path);
+    if (!opened)
+        return std::unexpected(opened.error());
+    reader.m_fd = *opened;
     // Writers never change a file in place (they rename a new one over it), so the descriptor
     // keeps the content that was checked here.
     auto checked = checkFile(reader.m_fd, *path, expectedRecordLength, {});

@@ -226,8 +226,9 @@ Status KeyedFile::rebuildKeys()
         return d->note(s);
     if (d->share != Share::Exclusive)
         return d->note(fail(ErrorCode::AccessDenied, d->path,
-                            QStringLiteral("Access Denied: для перестройки ключей файл "
-                                           "должен быть открыт монопольно")));
+                            errorText(ErrorCode::AccessDenied) +
+                                QStringLiteral(": для перестройки ключей файл "
+                                               "должен быть открыт монопольно")));
     if (d->db.inTransaction())
         return d->note(fail(ErrorCode::InvalidArgument, d->path,
                             QStringLiteral("Неверный аргумент: открыта транзакция")));

@@ -42,7 +42,8 @@ Status KeyedFile::Impl::checkWritable() const
 {
     if (access != Access::ReadWrite)
         return fail(ErrorCode::AccessDenied, path,
-                    QStringLiteral("Access Denied: файл открыт только для чтения"));
+                    errorText(ErrorCode::AccessDenied) +
+                        QStringLiteral(": файл открыт только для чтения"));
     return {};
 }
 

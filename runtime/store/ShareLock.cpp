@@ -1,4 +1,5 @@
 #include "runtime/store/ShareLock.h"
+#include "runtime/fs/FileTrust.h"
 #include "runtime/fs/Paths.h"
 
 #include <QFile>
@@ -96,10 +97,20 @@ private:
 Error openError(int e, const QString &path)
 {
     if (e == EISDIR)
-        return fail(ErrorCode::InvalidName, path,
-                    QStringLiteral("Недопустимое имя файла: это имя папки"))
-            .error();
-    return fs::failWithErrno(e, path).error();
+        return *fs::kindFault(path, S_IFDIR);
+    return fs::failedOpen(e, path).error();
+}
+
+// A file this user may only read, opened for writing.
+Error noWriteRight(const QString &path, const struct stat &st)
+{
+    return fail(ErrorCode::AccessDenied, path,
+                QStringLiteral("%1: у вас нет права записывать файл %2 (его владелец %3, группа "
+                               "%4). Попросите администратора дать группе %4 права на запись в "
+                               "этот файл")
+                    .arg(errorText(ErrorCode::AccessDenied), shownName(path),
+                         fs::userName(st.st_uid), fs::groupName(st.st_gid)))
+        .error();
 }
 
 } // namespace
@@ -118,28 +129,24 @@ Status ShareLock::acquire(const QString &path, Access access, Share share,
     const auto deadline = std::chrono::steady_clock::now() + wait;
 
     for (;;) {
-        int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+        // Never waiting (a FIFO under the name would hold the open up for ever) and never
+        // following a link; what is not a regular file is refused before it is used.
+        constexpr int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
+        int fd = ::open(native.constData(), O_RDWR | flags);
         bool writable = true;
         if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-            fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+            fd = ::open(native.constData(), O_RDONLY | flags);
             writable = false;
         }
         if (fd < 0)
             return std::unexpected(openError(errno, path));
-        struct stat st;
-        if (::fstat(fd, &st) != 0) {
-            const int e = errno;
-            ::close(fd);
-            return std::unexpected(openError(e, path));
-        }
-        if (!S_ISREG(st.st_mode)) {
-            ::close(fd);
-            return std::unexpected(openError(EISDIR, path));
-        }
+        const auto regular = fs::openedRegular(fd, path);
+        if (!regular)
+            return std::unexpected(regular.error());
+        const struct stat &st = *regular;
         if (!writable && needsWrite) {
             ::close(fd);
-            return fail(ErrorCode::AccessDenied, path,
-                        QStringLiteral("Access Denied: запись в файл запрещена"));
+            return std::unexpected(noWriteRight(path, st));
         }
         m_fd = fd;
         m_dev = st.st_dev;
@@ -160,7 +167,7 @@ Status ShareLock::acquire(const QString &path, Access access, Share share,
                 // key rebuild that replaced the file): the locks must be on the file that the
                 // name now leads to.
                 struct stat now;
-                if (::stat(native.constData(), &now) != 0) {
+                if (::lstat(native.constData(), &now) != 0) {
                     const int e = errno;
                     release();
                     return std::unexpected(openError(e, path));

@@ -1,13 +1,116 @@
 #include "runtime/store/SqliteDatabase.h"
+#include "runtime/fs/FileTrust.h"
 #include "runtime/fs/Paths.h"
 
 #include <QFile>
 
 #include <sqlite3.h>
 
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include <sys/stat.h>
+
 namespace zemor::runtime::store {
 
 namespace {
+
+// --- the guard of the files SQLite opens by name
+//
+// A rollback journal beside a database is played back into it by the next connection that
+// finds it left over from a write cut short. In a shared folder whoever may create files there
+// can put such a journal beside a data file they may not write, or a link or a FIFO under the
+// journal's or the database's name. So every connection goes through a VFS of ours that is the
+// system's own VFS except for its open: it lets a journal be opened only when it is a regular
+// file with one name whose owner could have written the database, and a database only when it
+// is a regular file. A refused open fails (SQLITE_CANTOPEN, which SQLite also takes for "a hot
+// journal it cannot open", so nothing is played back) and its reason waits, on the thread that
+// met it, for translate() to turn the statement's failure into it.
+
+constexpr const char *guardName = "zemor-guarded";
+sqlite3_vfs *g_system = nullptr;
+sqlite3_vfs g_guarded;
+thread_local std::optional<Error> t_refused;
+
+constexpr QLatin1StringView journalEnding("-journal");
+
+// Why the journal `journal` of the database `database` may not be used; none when it may (or
+// when there is none, and SQLite makes its own).
+std::optional<Error> journalFault(const QString &journal, const QString &database)
+{
+    struct stat j;
+    if (::lstat(fs::encodeName(journal).constData(), &j) != 0)
+        return std::nullopt;
+    const QString shownJournal = shownName(journal);
+    const QString shownData = shownName(database);
+    const QString whatToDo =
+        QStringLiteral("Файл %1 не открыт, чтобы этот журнал не изменил его. Удалите файл %2 и "
+                       "откройте файл снова")
+            .arg(shownData, shownJournal);
+    if (!S_ISREG(j.st_mode)) {
+        const QString why = S_ISLNK(j.st_mode)
+                                ? QStringLiteral("на месте журнала файла %1 лежит ссылка")
+                                : QStringLiteral("на месте журнала файла %1 лежит не обычный "
+                                                 "файл (канал, устройство, папка или сокет)");
+        return fs::refuseFile(journal, why.arg(shownData), whatToDo).error();
+    }
+    if (j.st_nlink != 1)
+        return fs::refuseFile(journal,
+                              QStringLiteral("у журнала файла %1 есть другие имена (жесткие "
+                                             "ссылки)")
+                                  .arg(shownData),
+                              whatToDo)
+            .error();
+    struct stat d;
+    if (::stat(fs::encodeName(database).constData(), &d) != 0)
+        return std::nullopt; // no database: SQLite does not play a journal back
+    if (!fs::userMayWrite(j.st_uid, d))
+        return fs::refuseFile(journal,
+                              QStringLiteral("этот журнал незавершенной записи оставил "
+                                             "пользователь %1, который не может записывать файл "
+                                             "%2")
+                                  .arg(fs::userName(j.st_uid), shownData),
+                              whatToDo)
+            .error();
+    return std::nullopt;
+}
+
+int guardedOpen(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags)
+{
+    if (name && (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_MAIN_DB))) {
+        const QString path = fs::decodeName(QByteArray(name));
+        std::optional<Error> fault;
+        if (flags & SQLITE_OPEN_MAIN_JOURNAL) {
+            if (path.endsWith(journalEnding))
+                fault = journalFault(path, path.chopped(journalEnding.size()));
+        } else if (struct stat st; ::lstat(name, &st) == 0) {
+            fault = fs::kindFault(path, st.st_mode);
+        }
+        if (fault) {
+            t_refused = std::move(fault);
+            file->pMethods = nullptr;
+            return SQLITE_CANTOPEN;
+        }
+    }
+    return g_system->xOpen(g_system, name, file, flags, outFlags);
+}
+
+// The guarded VFS, registered once: the system's default VFS with our open. Its other calls
+// are the system's and see the system's own data (pAppData), which they rely on.
+const char *guardedVfs()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        g_system = sqlite3_vfs_find(nullptr);
+        g_guarded = *g_system;
+        g_guarded.zName = guardName;
+        g_guarded.pNext = nullptr;
+        g_guarded.xOpen = guardedOpen;
+        sqlite3_vfs_register(&g_guarded, 0);
+    });
+    return guardName;
+}
 
 // Error texts are the platform's; SQLite's own words are added where they help to find the
 // damage.
@@ -29,13 +132,14 @@ SqliteDatabase::~SqliteDatabase()
 Status SqliteDatabase::open(const QString &path, bool readOnly, std::chrono::milliseconds busyWait)
 {
     close();
-    const int flags =
-        (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                      SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(fs::encodeName(path).constData(), &db, flags, nullptr);
+    t_refused.reset();
+    const int rc = sqlite3_open_v2(fs::encodeName(path).constData(), &db, flags, guardedVfs());
     if (rc != SQLITE_OK) {
         Error e = translate(rc, db ? sqlite3_errmsg(db) : nullptr, Damage::File, path);
-        if (rc == SQLITE_CANTOPEN)
+        if (rc == SQLITE_CANTOPEN && e.code != ErrorCode::NotTrusted)
             e = make(ErrorCode::IoError, path, db ? sqlite3_errmsg(db) : nullptr);
         sqlite3_close(db);
         return std::unexpected(e);
@@ -103,6 +207,10 @@ Error SqliteDatabase::error(int rc, Damage damage, const QString &where) const
 
 Error SqliteDatabase::translate(int rc, const char *message, Damage damage, const QString &where)
 {
+    // A file the guard refused: its own reason, naming it.
+    if (std::optional<Error> refused = std::exchange(t_refused, std::nullopt);
+        refused && (rc & 0xFF) == SQLITE_CANTOPEN)
+        return *refused;
     if (rc == SQLITE_CORRUPT_INDEX)
         return make(ErrorCode::KeyFileMustBeRebuilt, where, message);
     switch (rc & 0xFF) {

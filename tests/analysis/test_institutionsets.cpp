@@ -307,9 +307,9 @@ private Q_SLOTS:
         }
         QFile::setPermissions(path, permissions);
         // Not saved, and why.
-        QVERIFY2(added.startsWith(InstitutionSets::notSavedMessage() + u"|Access Denied"_s),
+        QVERIFY2(added.startsWith(InstitutionSets::notSavedMessage() + u"|Нет доступа к файлу"_s),
                  qPrintable(added));
-        QVERIFY2(updated.startsWith(InstitutionSets::notSavedMessage() + u"|Access Denied"_s),
+        QVERIFY2(updated.startsWith(InstitutionSets::notSavedMessage() + u"|Нет доступа к файлу"_s),
                  qPrintable(updated));
         QCOMPARE(store.sets().size(), 1);
         QCOMPARE(store.sets()[0].members, QList<qint32>{1});

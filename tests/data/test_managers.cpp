@@ -181,7 +181,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("shown");
         QTest::newRow("missing year directory")
-            << 2030 << int(ErrorCode::FileNotFound) << QStringLiteral("File Not Found");
+            << 2030 << int(ErrorCode::FileNotFound) << QStringLiteral("Файл не найден");
         QTest::newRow("blank name")
             << 0 << int(ErrorCode::InvalidName) << QStringLiteral("Недопустимое имя файла");
     }
@@ -417,7 +417,7 @@ private Q_SLOTS:
         QVERIFY(!opened);
         QCOMPARE(opened.error().code, ErrorCode::AccessDenied);
         QCOMPARE(prompter.messages.size(), 1);
-        QVERIFY(prompter.lastText().contains(QStringLiteral("Ошибка 5: Access Denied")));
+        QVERIFY(prompter.lastText().contains(QStringLiteral("Ошибка 5: Нет доступа к файлу")));
 
         holder.clearRecord();
         QVERIFY(holder.add());
@@ -460,7 +460,7 @@ private Q_SLOTS:
         QCOMPARE(prompter.lastText(),
                  QStringList({caption, QStringLiteral("Файл: otchet (/w/2025/F0062.dat)"),
                               QStringLiteral("Ключ: OTC:KEYCODUCH"),
-                              QStringLiteral("Ошибка 40: Creates Duplicate Key"),
+                              QStringLiteral("Ошибка 40: Запись с таким ключом уже есть"),
                               QStringLiteral("Процедура: Main")})
                      .join(QLatin1Char('|')));
         QCOMPARE(errors.status().key, QStringLiteral("OTC:KEYCODUCH"));

@@ -10,12 +10,14 @@
 #include "entry/ReportSession.h"
 #include "entry/ReportStore.h"
 #include "runtime/core/Progress.h"
+#include "runtime/fs/Paths.h"
 #include "runtime/store/KeyedFile.h"
 #include "support/ScriptedPrompter.h"
 #include "tests/entry/EntryFixture.h"
 #include "tools/DemoCatalogue.h"
 #include "tools/DemoReports.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -127,6 +129,8 @@ private Q_SLOTS:
     void failedSaveKeepsOldReport();
     void lockedFileRefusesEveryWrite_data();
     void lockedFileRefusesEveryWrite();
+    void replacedLockFileStopsTheHoldersWrites_data();
+    void replacedLockFileStopsTheHoldersWrites();
     void totalsComputedAndChecked();
 
 private:
@@ -793,6 +797,60 @@ void TestReportSession::lockedFileRefusesEveryWrite()
     QVERIFY(s.saveReport());
     QCOMPARE(stored(id).first().value(1), units(123000));
     QVERIFY(s.close());
+}
+
+void TestReportSession::replacedLockFileStopsTheHoldersWrites_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("removed, then a save") << u"removed"_s << u"saveReport"_s;
+    QTest::newRow("a copy moved over it, then a save") << u"copy"_s << u"saveReport"_s;
+    QTest::newRow("removed, then a delete") << u"removed"_s << u"deleteReport"_s;
+}
+
+// Someone removes the lock file, or moves a copy over it, while a report is open: the next
+// holder cannot see that the report is held and is asked about a marker left by a crash. The
+// first holder notices before its next write, writes nothing and says so; the second's writes
+// and its marker stand.
+void TestReportSession::replacedLockFileStopsTheHoldersWrites()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, operation);
+    const ReportIdentity id = identityOf(sampleReport(62));
+    ReportSession first(*m_ctx, &m_prompter);
+    QVERIFY(first.open(id));
+    first.storeValue(0, 1, units(111000));
+    const QString lock = ReportMarker::lockPath(runtime::fs::workDir() + u"/WWOD.DAT"_s);
+    QVERIFY(QFileInfo::exists(lock));
+    if (change == u"removed") {
+        QVERIFY(QFile::remove(lock));
+    } else {
+        QVERIFY(QFile::copy(lock, lock + u".copy"_s));
+        QVERIFY(QFile::remove(lock));
+        QVERIFY(QFile::rename(lock + u".copy"_s, lock));
+    }
+
+    data::DataContext otherCtx;
+    test::ScriptedPrompter other;
+    other.fallback = 2; // "&Продолжить" over what looks like the marker of a crash
+    ReportSession second(otherCtx, &other);
+    QCOMPARE(second.open(id), ReportSession::Opening::Opened);
+    second.storeValue(0, 1, units(222000));
+    QVERIFY(second.saveReport());
+
+    m_prompter.reset();
+    const bool written =
+        operation == u"saveReport" ? bool(first.saveReport()) : bool(first.deleteReport());
+    QVERIFY(!written);
+    QVERIFY2(m_prompter.lastText().contains(lock) &&
+                 m_prompter.lastText().contains(u"Ничего не записано"_s),
+             qPrintable(m_prompter.lastText()));
+    QCOMPARE(stored(id).first().value(1), units(222000));
+    // Closing, the first leaves alone the marker that is no longer its own.
+    QVERIFY(first.close());
+    QVERIFY(markerExists(id));
+    QVERIFY(second.close());
+    QVERIFY(!markerExists(id));
 }
 
 void TestReportSession::totalsComputedAndChecked()

@@ -6,6 +6,7 @@
 #include "data/ExchangeFile.h"
 #include "data/records/ExchangeRecord.h"
 #include "exchange/DbfImport.h"
+#include "exchange/ExportReports.h"
 #include "exchange/Form62CsvImport.h"
 #include "exchange/Form62XmlImport.h"
 #include "exchange/ImportReports.h"
@@ -89,6 +90,16 @@ QStringList listedPaths(Load load, data::DataContext &ctx, const QString &folder
     return paths;
 }
 
+// The line that names `name` among refused files, as the load's window shows it.
+QString refusedLine(const QList<RefusedFile> &refused, const QString &name)
+{
+    for (const RefusedFile &f : refused) {
+        if (f.name == name)
+            return f.name + u' ' + f.reason;
+    }
+    return {};
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Load)
@@ -104,6 +115,8 @@ private Q_SLOTS:
     void listedNamesAreJoinedAsOneName_data();
     void listedNamesAreJoinedAsOneName();
     void fifosHoldNoLoadUp();
+    void linksAreRefusedByName();
+    void movedFilesNeverFollowALink();
     void xmlMoveStaysInItsFolder();
 
 private:
@@ -317,6 +330,95 @@ void TestHostileNames::fifosHoldNoLoadUp()
     QVERIFY(test::endsWithoutWaiting(fifos, [&] { xml = Form62XmlImport::parse(fifos.last()); }));
     QVERIFY(!xml);
     QVERIFY2(xml.error().message.contains(u"не обычный файл"_qs), qPrintable(xml.error().message));
+}
+
+// Links in the import folder to files elsewhere: every load refuses each of them by name,
+// saying it is a link, and reads nothing of the file it leads to.
+void TestHostileNames::linksAreRefusedByName()
+{
+    data::DataContext ctx;
+    QTemporaryDir root;
+    const QString folder = root.filePath(u"in"_qs);
+    const QString outside = root.filePath(u"outside"_qs);
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QDir().mkpath(outside));
+    QVERIFY(writeExchange(outside + u"/thesis.dat"_qs, {reportRecord(ctx, 9005)}));
+    QVERIFY(
+        writeExchange(outside + u"/old.dat"_qs, {reportRecord(ctx, 9005)}, 7, ExchangeFormat::Old));
+    QVERIFY(plant(outside, "thesis.dBF", "dbase"));
+    QVERIFY(plant(outside, "thesis.csv", "301;1000\n"));
+    QVERIFY(plant(outside, "thesis.xml", "<xml/>"));
+    const QList<std::pair<QString, QString>> links = {{u"u501.dat"_qs, u"thesis.dat"_qs},
+                                                      {u"W0007x03.dat"_qs, u"old.dat"_qs},
+                                                      {u"u501012025.dBF"_qs, u"thesis.dBF"_qs},
+                                                      {u"301_1000.csv"_qs, u"thesis.csv"_qs},
+                                                      {u"f.xml"_qs, u"thesis.xml"_qs}};
+    for (const auto &[name, target] : links)
+        QVERIFY(QFile::link(u"../outside/"_qs + target, folder + u'/' + name));
+    const auto namesLink = [](const QString &text, const QString &name) {
+        return text.contains(name) && text.contains(u"ссылка"_qs);
+    };
+
+    const auto scan = ImportReports::scan(folder, false);
+    QVERIFY(scan);
+    QVERIFY(scan->entries.isEmpty());
+    QCOMPARE(scan->refused.size(), 2); // u501.dat, W0007x03.dat
+    QVERIFY2(namesLink(refusedLine(scan->refused, u"u501.dat"_qs), u"u501.dat"_qs),
+             qPrintable(refusedLine(scan->refused, u"u501.dat"_qs)));
+
+    test::ScriptedPrompter prompter;
+    OldFormatImport old(ctx, prompter, demoYear);
+    const auto oldFiles = old.files(folder);
+    QVERIFY(oldFiles && oldFiles->size() == 1);
+    const auto oldScan = old.institutions(*oldFiles);
+    QVERIFY(oldScan);
+    QVERIFY(oldScan->institutions.isEmpty());
+    QVERIFY2(namesLink(refusedLine(oldScan->refused, u"W0007x03.dat"_qs), u"W0007x03.dat"_qs),
+             qPrintable(refusedLine(oldScan->refused, u"W0007x03.dat"_qs)));
+
+    const auto dbf = DbfImport::scan(folder);
+    QVERIFY(dbf && dbf->size() == 1);
+    QVERIFY2(namesLink(dbf->first().name + u' ' + dbf->first().reason, u"u501012025.dBF"_qs),
+             qPrintable(dbf->first().reason));
+
+    Form62CsvImport importer(ctx, prompter, demoYear);
+    auto csvFiles = importer.scan(folder);
+    QVERIFY(csvFiles);
+    const CsvLoad csv = importer.loadFiles(folder, *csvFiles);
+    QVERIFY2(namesLink(csv.messages.join(u'|'), u"301_1000.csv"_qs),
+             qPrintable(csv.messages.join(u'|')));
+
+    const auto xml = Form62XmlImport::parse(folder + u"/f.xml"_qs);
+    QVERIFY(!xml);
+    QVERIFY2(namesLink(xml.error().message, u"f.xml"_qs), qPrintable(xml.error().message));
+}
+
+// The folders the loaded files are moved to and the reports exported into are folders of the
+// working folder's own: a link put in their place takes no file out of it, and the move says why
+// nothing was moved.
+void TestHostileNames::movedFilesNeverFollowALink()
+{
+    test::WorkDir work;
+    QTemporaryDir elsewhere;
+    QVERIFY(QFile::link(elsewhere.path(), work.filePath(u"impfile"_qs)));
+    work.makeDir(u"import"_qs);
+    const QString loaded = work.filePath(u"import/u501.dat"_qs);
+    work.writeFile(u"import/u501.dat"_qs, "loaded");
+
+    const MoveOutcome out = ImportReports::moveFiles({loaded});
+    QVERIFY(out.moved.isEmpty());
+    QCOMPARE(out.failed, QStringList{u"u501.dat"_qs});
+    QVERIFY2(out.message().contains(work.filePath(u"impfile"_qs)) &&
+                 out.message().contains(u"ссылка"_qs),
+             qPrintable(out.message()));
+    QVERIFY(QFileInfo::exists(loaded));
+    QVERIFY(QDir(elsewhere.path()).isEmpty());
+
+    // The export's folder of the working folder likewise.
+    QVERIFY(QFile::link(elsewhere.path(), work.filePath(u"export"_qs)));
+    const auto target = ExportReports::target(u"\\export\\"_qs, u"u501.dat"_qs);
+    QVERIFY(!target);
+    QVERIFY2(target.error().message.contains(u"ссылка"_qs), qPrintable(target.error().message));
 }
 
 // The XML load names the moved file after the institution its contents name: whatever that

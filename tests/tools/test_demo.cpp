@@ -292,6 +292,25 @@ private:
     QString m_root;
 
 private Q_SLOTS:
+    // Written by the tool as a user runs it, the working directory has the permissions the
+    // user's umask gives every new folder: the members of a group that shares it may make their
+    // lock and temporary files in it.
+    void writtenFolderTakesTheUmask()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QString dir = tmp.filePath(QStringLiteral("shared"));
+        QProcess tool;
+        tool.setChildProcessModifier([] { ::umask(002); });
+        tool.setProcessChannelMode(QProcess::ForwardedChannels);
+        tool.start(QStringLiteral(ZEMOR_DEMO_TOOL), {dir});
+        QVERIFY(tool.waitForFinished(-1));
+        QCOMPARE(tool.exitCode(), 0);
+        struct stat st;
+        QVERIFY(::stat(QFile::encodeName(dir).constData(), &st) == 0);
+        QCOMPARE(st.st_mode & 07777, 0775u);
+    }
+
     void initTestCase()
     {
         QVERIFY(m_tmp.isValid());

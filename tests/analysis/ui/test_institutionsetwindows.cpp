@@ -243,7 +243,7 @@ private Q_SLOTS:
         QFile::setPermissions(path, permissions);
         QCOMPARE(run.prompter.texts().size(), 1);
         QVERIFY2(run.prompter.texts().first().startsWith(InstitutionSets::notSavedMessage() +
-                                                         u"|Access Denied"_s),
+                                                         u"|Нет доступа к файлу"_s),
                  qPrintable(run.prompter.texts().first()));
         QCOMPARE(storedSets().size(), before + 2);
         QCOMPARE(list->binding()->model()->rowCount(), before + 2);
@@ -277,8 +277,9 @@ private Q_SLOTS:
         }
         QFile::setPermissions(path, permissions);
         QCOMPARE(run.prompter.texts().size(), 3);
-        QVERIFY2(run.prompter.texts().last().startsWith(u"Список ЛПУ не удален|Access Denied"_s),
-                 qPrintable(run.prompter.texts().last()));
+        QVERIFY2(
+            run.prompter.texts().last().startsWith(u"Список ЛПУ не удален|Нет доступа к файлу"_s),
+            qPrintable(run.prompter.texts().last()));
         QCOMPARE(storedSets().size(), before + 1);
         QCOMPARE(list->binding()->model()->rowCount(), before + 1);
 

@@ -787,7 +787,7 @@ void TestExchangeWindows::longMessagesScrollInAWindow()
     prompter.reset();
     ImportOutcome stopped;
     stopped.failed = true;
-    stopped.messages.append(u"Загрузка остановлена: Access Denied (WWOD)"_qs);
+    stopped.messages.append(u"Загрузка остановлена: Нет доступа к файлу (WWOD)"_qs);
     ImportEntry e{3, 7, {}, ImportEntry::Marked, 0, u"/in/a.dat"_qs, {}};
     for (qint32 code = 1; code <= 1800; ++code) {
         e.institution = code;

@@ -48,12 +48,6 @@ unsigned modeOf(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
-// Someone else's: a user id that is not ours, where we may give a file away (as root).
-bool giveAway(const QString &path)
-{
-    return ::geteuid() == 0 && ::lchown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
-}
-
 // Sets an environment variable for the life of the object.
 class EnvironmentValue
 {
@@ -255,7 +249,7 @@ void TestHostileFiles::leftoverTempsAreOnlyOurOwnFiles()
     writeFile(victim, "victim");
     QVERIFY(QFile::link(victim, link));
     writeFile(foreign, "theirs");
-    const bool given = giveAway(foreign);
+    const bool given = test::giveAway(foreign);
     writeFile(leftover, "ours");
     writeFile(leftover + u"-journal"_s, "ours");
 
@@ -306,7 +300,7 @@ void TestHostileFiles::ownFolders()
     const QString theirs = root.filePath(u"theirs"_s);
     QVERIFY(QDir().mkpath(theirs));
     QVERIFY(::chmod(QFile::encodeName(theirs).constData(), 0777) == 0);
-    if (!giveAway(theirs))
+    if (!test::giveAway(theirs))
         QSKIP("another user's folder needs root to make");
     const Status taken = makeOwnFolder(theirs);
     QVERIFY(!taken);
@@ -359,7 +353,7 @@ void TestHostileFiles::clearingWorkFilesTakesOnlyOurOwn()
     QVERIFY(QDir().mkpath(folder + u"/3.XL"_s));
     QVERIFY(test::makeFifo(folder + u"/4.XL"_s));
     writeFile(folder + u"/5.XL"_s, "theirs");
-    const bool given = giveAway(folder + u"/5.XL"_s);
+    const bool given = test::giveAway(folder + u"/5.XL"_s);
     writeFile(folder + u"/6.xl"_s, "ours");
     writeFile(folder + u"/7.XL"_s, "kept");
     writeFile(folder + u"/8.XLS"_s, "another ending");

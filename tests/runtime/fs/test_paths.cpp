@@ -134,16 +134,59 @@ private Q_SLOTS:
         QCOMPARE(allEntries(m_work), before);
     }
 
-    void resolvePicksOneOfSeveralCaseVariants()
+    // Names that differ only in letter case: the entry spelt exactly as asked is that file, a
+    // single other spelling is taken for it, and among several other spellings none is taken.
+    void resolveCaseVariants_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");  // empty: refused
+        QTest::addColumn<QStringList>("named"); // what a refusal names
+        const QStringList twins{u"2025/F0007.dat"_s, u"2025/F0007.DAT"_s};
+        QTest::newRow("one variant") << QStringList{u"2025/F0007.DAT"_s} << u"2025\\f0007.dat"_s
+                                     << u"2025/F0007.DAT"_s << QStringList();
+        QTest::newRow("the exact spelling, a twin sorting before it")
+            << twins << u"2025\\F0007.dat"_s << u"2025/F0007.dat"_s << QStringList();
+        QTest::newRow("the exact spelling, a twin sorting after it")
+            << twins << u"2025\\F0007.DAT"_s << u"2025/F0007.DAT"_s << QStringList();
+        QTest::newRow("the extension rule's spelling")
+            << twins << u"2025\\F0007"_s << u"2025/F0007.DAT"_s << QStringList();
+        QTest::newRow("twins and no exact spelling")
+            << twins << u"2025\\f0007.dat"_s << QString() << twins;
+        const QStringList folders{u"import/u501.dat"_s, u"IMPORT/u501.dat"_s};
+        QTest::newRow("twin folders, one spelt exactly")
+            << folders << u"\\import\\U501.DAT"_s << u"import/u501.dat"_s << QStringList();
+        QTest::newRow("twin folders, none spelt exactly")
+            << folders << u"\\Import\\u501.dat"_s << QString()
+            << QStringList{u"import"_s, u"IMPORT"_s};
+    }
+
+    void resolveCaseVariants()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QFETCH(QStringList, named);
+        for (const QString &f : files)
+            writeFile(at(f), f.toUtf8());
+        const auto resolved = resolve(name, u".DAT"_s);
+        if (!expected.isEmpty()) {
+            QVERIFY2(resolved, resolved ? "" : qPrintable(resolved.error().message));
+            QCOMPARE(*resolved, at(expected));
+            return;
+        }
+        QVERIFY(!resolved);
+        QCOMPARE(resolved.error().code, ErrorCode::NotTrusted);
+        for (const QString &variant : named)
+            QVERIFY2(resolved.error().message.contains(at(variant) + u' ') ||
+                         resolved.error().message.contains(at(variant) + u'.'),
+                     qPrintable(resolved.error().message));
+    }
+
+    void listingOrdersCaseVariants()
     {
         for (const char *f : {"data.dat", "Data.Dat", "DATA.DAT"})
             writeFile(at(QString::fromUtf8(f)), f);
-        for (const QString &spelling : {u"data"_s, u"DATA.dat"_s, u"Data.Dat"_s, u"dAtA"_s}) {
-            const auto resolved = resolve(spelling, u".DAT"_s);
-            QVERIFY(resolved);
-            QCOMPARE(*resolved, at(u"DATA.DAT"_s));
-        }
-        // The listing puts the same one first.
         const auto entries = list(u"\\"_s, u"data.*"_s);
         QVERIFY(entries);
         QCOMPARE(namesOf(*entries), (QStringList{u"DATA.DAT"_s, u"Data.Dat"_s, u"data.dat"_s}));

@@ -3,6 +3,7 @@
 
 #include "runtime/store/KeyedFile.h"
 #include "runtime/store/KeyedFileFixtures.h"
+#include "tests/support/HostileFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,9 @@
 
 #include <csignal>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zemor::runtime;
 using namespace zemor::runtime::store;
@@ -370,6 +374,91 @@ private Q_SLOTS:
         QVERIFY(f.open(m_path));
         f.record() = reportRecord({1, 1, 1000, 1, 1, 1});
         QVERIFY(f.add());
+    }
+
+    // A journal beside a data file is played back into it only when its owner could have
+    // written the file. The journal of a copy, cut short in the middle of a write and put
+    // beside the real file, holds the copy's pages: played back, they would replace the file's.
+    // That, a link or a FIFO under the journal's name leaves the file as it is, and the opening
+    // is refused naming the journal.
+    void plantedJournalIsNotPlayedBack_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("another user's journal of a copy") << QStringLiteral("foreign");
+        QTest::newRow("a journal with a second name") << QStringLiteral("hardlink");
+        QTest::newRow("a link to a journal") << QStringLiteral("link");
+        QTest::newRow("a FIFO of another user") << QStringLiteral("fifo");
+    }
+
+    void plantedJournalIsNotPlayedBack()
+    {
+        QFETCH(QString, planted);
+        addReports(100);
+        const QString journal = m_path + QStringLiteral("-journal");
+        const QString copy = m_path + QStringLiteral(".copy");
+        QVERIFY(KeyedFile::create(copy, reportLayout()));
+        {
+            Helper writer({QStringLiteral("pending"), copy, QStringLiteral("20000")});
+            QCOMPARE(writer.line(), QByteArray("ready"));
+            writer.kill();
+        }
+        const QString made = copy + QStringLiteral("-journal");
+        QVERIFY(QFile::exists(made));
+        if (planted == u"foreign") {
+            QVERIFY(QFile::rename(made, journal));
+            if (!zemor::test::giveAway(journal))
+                QSKIP("a journal of another user needs root to make");
+        } else if (planted == u"hardlink") {
+            QVERIFY(::link(QFile::encodeName(made).constData(),
+                           QFile::encodeName(journal).constData()) == 0);
+        } else if (planted == u"link") {
+            QVERIFY(QFile::link(made, journal));
+        } else {
+            QVERIFY(::mkfifo(QFile::encodeName(journal).constData(), 0644) == 0);
+            zemor::test::giveAway(journal);
+        }
+        QFile data(m_path);
+        QVERIFY(data.open(QIODevice::ReadOnly));
+        const QByteArray before = data.readAll();
+        data.close();
+
+        KeyedFile f(reportLayout());
+        Status opened;
+        QVERIFY(zemor::test::endsWithoutWaiting({journal}, [&] { opened = f.open(m_path); }));
+        QVERIFY(!opened);
+        QCOMPARE(opened.error().code, ErrorCode::NotTrusted);
+        for (const QString &named : {journal, m_path, QStringLiteral("Удалите файл ") + journal})
+            QVERIFY2(opened.error().message.contains(named), qPrintable(opened.error().message));
+        QVERIFY(data.open(QIODevice::ReadOnly));
+        QCOMPARE(data.readAll(), before);
+        data.close();
+
+        // Once the journal is gone, the file is as it was.
+        QVERIFY(::unlink(QFile::encodeName(journal).constData()) == 0);
+        QVERIFY(f.open(m_path));
+        QCOMPARE(visitsPerKey(f), (QList<qint64>{100, 100, 100, 100, 100}));
+    }
+
+    // Another user's FIFO under a data file's name, which this user may only read: the opening
+    // neither waits on it nor takes it for a data file.
+    void fifoOfAnotherUserUnderDataFileName()
+    {
+        if (::geteuid() != 0)
+            QSKIP("a second user, who may not write the FIFO, needs root to run");
+        QVERIFY(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755) == 0);
+        const QString fifo = m_dir.filePath(QStringLiteral("USER1.DAT"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0644) == 0);
+        const auto run = zemor::test::asOtherUser(
+            [&] {
+                KeyedFile f(reportLayout());
+                const Status opened = f.open(fifo);
+                return opened ? QStringLiteral("opened") : opened.error().message;
+            },
+            {fifo});
+        QVERIFY(run.ran);
+        QVERIFY(run.endedByItself);
+        QVERIFY2(run.said.contains(fifo) && run.said.contains(QStringLiteral("не обычный файл")),
+                 qPrintable(run.said));
     }
 
     void killedBetweenCommitsLosesNoCommit()
