@@ -350,8 +350,13 @@ void ReportListWindow::changeYear(int year)
 
 void ReportListWindow::toggleMark(int row)
 {
+    if (row < 0 || row >= m_list.entries().size())
+        return;
     m_list.toggleMark(row);
-    showLines(row);
+    // The one line changes; the others stay as they are shown.
+    m_model->setLine(row, m_list.line(row));
+    showCounts();
+    m_binding->selectRow(row);
 }
 
 void ReportListWindow::sortByColumn(int column)
