@@ -549,8 +549,8 @@ void ListBindingTest::typedInput_data()
     const int overflow = int(ErrorCode::Overflow);
     QTest::newRow("decimal with comma")
         << u"20R@n_8.2@"_s << dec(u"1"_s) << u"12,5"_s << dec(u"12.5"_s) << none;
-    QTest::newRow("decimal rounded to the places")
-        << u"20R@n_8.2@"_s << QVariant() << u"0.125"_s << dec(u"0.13"_s) << none;
+    QTest::newRow("decimal beyond the places")
+        << u"20R@n_8.2@"_s << QVariant() << u"0.125"_s << QVariant() << invalid;
     QTest::newRow("not a number") << u"20R@n_8.2@"_s << dec(u"1"_s) << u"12a"_s << QVariant()
                                   << invalid;
     QTest::newRow("too many digits")
