@@ -332,12 +332,17 @@ QList<QVariantList> ReportList::lines() const
 {
     QList<QVariantList> lines;
     lines.reserve(m_entries.size());
-    for (const ReportListEntry &e : m_entries) {
-        lines.append({e.number, e.institution, e.period, e.markText(), e.districtName, e.kindName,
-                      e.settlementName, e.level, e.name, e.district, e.kind, e.settlement,
-                      e.marked ? 1 : 0});
-    }
+    for (int i = 0; i < m_entries.size(); ++i)
+        lines.append(line(i));
     return lines;
+}
+
+QVariantList ReportList::line(int index) const
+{
+    const ReportListEntry &e = m_entries.at(index);
+    return {e.number,   e.institution,    e.period,        e.markText(), e.districtName,
+            e.kindName, e.settlementName, e.level,         e.name,       e.district,
+            e.kind,     e.settlement,     e.marked ? 1 : 0};
 }
 
 QString ReportList::listFormat(data::PeriodKind periodKind)

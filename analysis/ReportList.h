@@ -157,6 +157,8 @@ public:
     // The entries as the lines of a list, one value per field in the order of fieldNames()
     // (the first nine are the list's columns).
     QList<QVariantList> lines() const;
+    // The line of entry `index`.
+    QVariantList line(int index) const;
     static QStringList fieldNames();
     // The list format: the period column headed "Дата" with a date picture for daily forms.
     static QString listFormat(data::PeriodKind periodKind);

@@ -94,12 +94,19 @@ Status ReportSession::stillLocked(const QString &what)
 
 Result<ReportSession::Opening> ReportSession::open(const ReportIdentity &identity)
 {
-    if (m_marker && m_marker->held())
+    // A marker names the year, institution and form: another period of the same form goes on
+    // under the marker held now, so that nobody comes in between.
+    const bool sameMarker = m_marker && m_marker->held() && identity.year == m_id.year &&
+                            identity.institution == m_id.institution && identity.form == m_id.form;
+    if (m_marker && m_marker->held() && !sameMarker)
         (void)m_marker->release();
     freeQueues();
+    m_open = false;
     m_id = identity;
-    m_marker = std::make_unique<ReportMarker>(m_context, m_id.year, m_id.institution, m_id.form);
-    const auto locked = relock();
+    if (!sameMarker)
+        m_marker =
+            std::make_unique<ReportMarker>(m_context, m_id.year, m_id.institution, m_id.form);
+    const auto locked = takeMarker();
     if (!locked || *locked == Opening::Refused)
         return locked;
     Status loaded = loadTables();
@@ -125,15 +132,8 @@ Status ReportSession::leave()
     return close();
 }
 
-Status ReportSession::releaseMarker()
+Result<ReportSession::Opening> ReportSession::takeMarker()
 {
-    return m_marker ? m_marker->release() : Status();
-}
-
-Result<ReportSession::Opening> ReportSession::relock()
-{
-    if (!m_marker)
-        return runtime::fail(ErrorCode::InvalidArgument, QStringLiteral("relock"));
     if (m_marker->held())
         return Opening::Opened;
     const auto taken = m_marker->take();

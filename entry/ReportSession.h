@@ -73,6 +73,11 @@ public:
     // ("Нет таблиц формы N"), for the caller to show. The on-line control switch is cleared
     // when the session is made, not by each opening: a change of form or institution keeps
     // the user's choice (the table load may still switch it as it always does).
+    // The marker of the report open before is released only here, when another report is
+    // opened (or by leave(), close() and deleteReport()): a change of form or institution keeps
+    // it while the user chooses, so that the report kept in memory is never one that somebody
+    // else could have written meanwhile. Another period of the same form goes on under the same
+    // marker, without a moment between.
     [[nodiscard]] runtime::Result<Opening> open(const ReportIdentity &identity);
     // The closing sequence: asks "СОХРАНИТЬ  ОТЧЕТ ?" when the report was modified and saves on
     // "&Да", then releases the marker and empties the queues. A failed save keeps everything
@@ -80,12 +85,6 @@ public:
     // open. A marker that cannot be removed is returned after the session has closed all the
     // same (isOpen() is false then): the report is as saved, only the marker stayed.
     [[nodiscard]] runtime::Status leave();
-    // A change of form or institution releases the marker before the new choice; when the
-    // choice is cancelled the same report goes on: relock() takes the marker again (as open()
-    // does) and keeps everything in memory. Refused: the report was taken meanwhile or the
-    // user chose "&Выход", and the session is to end.
-    [[nodiscard]] runtime::Status releaseMarker();
-    [[nodiscard]] runtime::Result<Opening> relock();
     // Releases the marker and empties the queues without asking; the session is closed even
     // when the marker cannot be removed, which is returned.
     [[nodiscard]] runtime::Status close();
@@ -176,6 +175,7 @@ public:
     [[nodiscard]] runtime::Status carryOverBalances();
 
 private:
+    runtime::Result<Opening> takeMarker();
     runtime::Status loadTables();
     runtime::Status loadWholeReport();
     runtime::Status loadTable();

@@ -1,7 +1,6 @@
 #include "analysis/ui/CompletenessWindow.h"
 
 #include "analysis/SubmittedReports.h"
-#include "analysis/common/ui/PeriodBox.h"
 #include "analysis/common/ui/ProcedureWindow.h"
 #include "runtime/core/Prompter.h"
 #include "runtime/report/PageSink.h"
@@ -9,6 +8,7 @@
 #include "runtime/report/ReportWriter.h"
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/ListBinding.h"
+#include "runtime/ui/NumberField.h"
 #include "runtime/ui/ProgressWindow.h"
 #include "runtime/ui/QueueModel.h"
 #include "runtime/ui/WindowParts.h"
@@ -29,10 +29,13 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace zemor::analysis::ui {
 
 using runtime::ui::commandButton;
 using runtime::ui::createControl;
+using runtime::ui::NumberField;
 
 namespace {
 
@@ -61,21 +64,26 @@ CompletenessWindow::CompletenessWindow(shell::ui::Services services, QWidget *pa
     setWindowTitle(title());
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
+    // The year is shown, not typed: the keyboard starts in the first month.
     auto *year = createControl<QLineEdit>(this, QStringLiteral("?GLOBYEAR"));
     year->setReadOnly(true);
+    year->setFocusPolicy(Qt::NoFocus);
     year->setText(QString::number(m_year));
     year->setMaximumWidth(year->fontMetrics().averageCharWidth() * 8);
     top->addWidget(year);
     top->addWidget(new QLabel(QStringLiteral("с"), this));
-    m_from = createControl<PeriodBox>(this, QStringLiteral("?MES"));
+    m_from = createControl<NumberField>(this, QStringLiteral("?MES"), m_services.prompter,
+                                        QStringLiteral("месяц"));
     top->addWidget(m_from);
     top->addWidget(new QLabel(QStringLiteral("по"), this));
-    m_to = createControl<PeriodBox>(this, QStringLiteral("?MES_"));
+    m_to = createControl<NumberField>(this, QStringLiteral("?MES_"), m_services.prompter,
+                                      QStringLiteral("месяц"));
     top->addWidget(m_to);
-    for (PeriodBox *s : {m_from, m_to}) {
+    for (NumberField *s : {m_from, m_to}) {
         s->setRange(1, 12);
         s->setValue(1);
     }
+    m_from->setFocus();
     auto *modes = createControl<QGroupBox>(this, QStringLiteral("?OPTION1"));
     auto *modeLayout = new QHBoxLayout(modes);
     m_byDistrict = new QRadioButton(QStringLiteral("по районам"), modes);
@@ -128,9 +136,9 @@ void CompletenessWindow::showDays(bool daily)
 {
     const qint32 from = m_from->value();
     const qint32 to = m_to->value();
-    for (PeriodBox *s : {m_from, m_to}) {
+    for (NumberField *s : {m_from, m_to}) {
         s->setDates(daily);
-        s->setRange(1, daily ? dayNumberLimit : 12);
+        s->setRange(1, daily ? runtime::ui::dayNumberLimit : 12);
     }
     if (daily) {
         m_from->setValue(int(QDate(m_year, from, 1).toJulianDay()));
@@ -153,13 +161,16 @@ CompletenessMode CompletenessWindow::mode() const
 
 bool CompletenessWindow::count()
 {
-    if (m_to->value() < m_from->value())
-        m_to->setValue(m_from->value());
+    const std::optional<QList<int>> months = NumberField::take({m_from, m_to});
+    if (!months)
+        return false;
+    const int from = months->at(0);
+    const int to = std::max(from, months->at(1));
+    m_to->setValue(to);
     runtime::Result<CompletenessCount> counted;
     {
         runtime::ui::ProgressWindow progress(title(), this);
-        counted =
-            Completeness::countSubmittedReports(m_year, m_from->value(), m_to->value(), &progress);
+        counted = Completeness::countSubmittedReports(m_year, from, to, &progress);
         progress.finish();
     }
     if (!counted) {
@@ -177,7 +188,7 @@ bool CompletenessWindow::count()
     m_count = std::move(*counted);
     m_names = std::move(*names);
     m_counted = true;
-    m_title = printTitle(m_year, m_from->value(), m_from->dates());
+    m_title = printTitle(m_year, from, m_from->dates());
     m_countedAt = countedAtText(QDateTime::currentDateTime());
     showTable();
     return true;
@@ -203,7 +214,7 @@ void CompletenessWindow::showTable()
 
 QString CompletenessWindow::printTitle(int year, qint32 from, bool daily)
 {
-    const QString period = daily ? PeriodBox::dateText(from) : QString::number(from);
+    const QString period = daily ? NumberField::dateText(from) : QString::number(from);
     return QStringLiteral("Информация о количестве сданных отчетов за %1 месяц %2 г.")
         .arg(period)
         .arg(year);
@@ -211,7 +222,7 @@ QString CompletenessWindow::printTitle(int year, qint32 from, bool daily)
 
 QString CompletenessWindow::countedAtText(const QDateTime &at)
 {
-    return PeriodBox::dateText(at.date().toJulianDay()) + QStringLiteral("  ") +
+    return NumberField::dateText(at.date().toJulianDay()) + QStringLiteral("  ") +
            at.time().toString(QStringLiteral("HH:mm"));
 }
 

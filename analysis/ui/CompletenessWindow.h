@@ -22,9 +22,11 @@ class QDateTime;
 class QLabel;
 class QRadioButton;
 
-namespace zemor::analysis::ui {
+namespace zemor::runtime::ui {
+class NumberField;
+}
 
-class PeriodBox;
+namespace zemor::analysis::ui {
 
 class CompletenessWindow : public QDialog
 {
@@ -72,8 +74,8 @@ private:
     QString m_title;  // the printed heading and the time, both of the last count
     QString m_countedAt;
 
-    PeriodBox *m_from = nullptr;
-    PeriodBox *m_to = nullptr;
+    runtime::ui::NumberField *m_from = nullptr;
+    runtime::ui::NumberField *m_to = nullptr;
     QRadioButton *m_byDistrict = nullptr;
     QRadioButton *m_byInstitution = nullptr;
     QCheckBox *m_daily = nullptr;

@@ -1,7 +1,6 @@
 #include "analysis/ui/ReportListWindow.h"
 
 #include "analysis/SubmittedReports.h"
-#include "analysis/common/ui/PeriodBox.h"
 #include "analysis/common/ui/ProcedureWindow.h"
 #include "analysis/crosssections/ui/CrossSectionWindow.h"
 #include "analysis/indicators/ui/IndicatorListWindow.h"
@@ -13,6 +12,7 @@
 #include "runtime/core/Prompter.h"
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/ListBinding.h"
+#include "runtime/ui/NumberField.h"
 #include "runtime/ui/QueueModel.h"
 #include "runtime/ui/WindowParts.h"
 #include "shell/AppState.h"
@@ -28,7 +28,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QSpinBox>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -36,6 +35,7 @@ namespace zemor::analysis::ui {
 
 using runtime::ui::commandButton;
 using runtime::ui::createControl;
+using runtime::ui::NumberField;
 
 namespace {
 
@@ -96,17 +96,20 @@ ReportListWindow::ReportListWindow(data::DataContext &context, shell::ui::Servic
     m_periodicity->setReadOnly(true);
     m_periodicity->setMaximumWidth(m_periodicity->fontMetrics().averageCharWidth() * 14);
     formRow->addWidget(m_periodicity);
-    m_year = createControl<QSpinBox>(this, QStringLiteral("?GLOBYEAR"));
+    m_year = createControl<NumberField>(this, QStringLiteral("?GLOBYEAR"), m_services.prompter,
+                                        QStringLiteral("год"));
     m_year->setRange(1900, 2999);
     m_year->setValue(m_list.year());
     formRow->addWidget(m_year);
-    m_from = createControl<PeriodBox>(this, QStringLiteral("?MES1"));
-    m_to = createControl<PeriodBox>(this, QStringLiteral("?MES2"));
+    m_from = createControl<NumberField>(this, QStringLiteral("?MES1"), m_services.prompter,
+                                        QStringLiteral("период"));
+    m_to = createControl<NumberField>(this, QStringLiteral("?MES2"), m_services.prompter,
+                                      QStringLiteral("период"));
     formRow->addWidget(m_from);
     formRow->addWidget(m_to);
     // Only what the user set replaces the list's range (which may be "the latest period").
-    connect(m_from, &QSpinBox::valueChanged, this, [this] { m_fromEdited = true; });
-    connect(m_to, &QSpinBox::valueChanged, this, [this] { m_toEdited = true; });
+    connect(m_from, &QLineEdit::textChanged, this, [this] { m_fromEdited = true; });
+    connect(m_to, &QLineEdit::textChanged, this, [this] { m_toEdited = true; });
     auto *ok = commandButton(this, QStringLiteral("?OK"), QStringLiteral("OK"));
     formRow->addWidget(ok);
     layout->addLayout(formRow);
@@ -127,7 +130,8 @@ ReportListWindow::ReportListWindow(data::DataContext &context, shell::ui::Servic
     m_districtText = createControl<QLineEdit>(this, QStringLiteral("?NAMEREG"));
     m_districtText->setReadOnly(true);
     filters->addWidget(m_districtText, 1, 0, 1, 2);
-    m_level = createControl<QSpinBox>(this, QStringLiteral("?LOC_SUBVID"));
+    m_level = createControl<NumberField>(this, QStringLiteral("?LOC_SUBVID"), m_services.prompter,
+                                         QStringLiteral("уровень медицинской помощи"));
     m_level->setRange(0, 255);
     filters->addWidget(m_level, 1, 2);
     auto *assign =
@@ -139,7 +143,8 @@ ReportListWindow::ReportListWindow(data::DataContext &context, shell::ui::Servic
     m_findName = createControl<QLineEdit>(this, QStringLiteral("?POISKLPU"));
     m_findName->setMaxLength(45);
     auto *findName = commandButton(this, QStringLiteral("?POISK_LPU"), QStringLiteral("Поиск"));
-    m_findCode = createControl<QSpinBox>(this, QStringLiteral("?POISKKODLPU"));
+    m_findCode = createControl<NumberField>(this, QStringLiteral("?POISKKODLPU"),
+                                            m_services.prompter, QStringLiteral("код ЛПУ"));
     m_findCode->setRange(0, 999999999);
     auto *findCode =
         commandButton(this, QStringLiteral("?POISKKOD_LPU"), QStringLiteral("Поиск по коду"));
@@ -182,7 +187,7 @@ ReportListWindow::ReportListWindow(data::DataContext &context, shell::ui::Servic
 
     connect(formButton, &QPushButton::clicked, this, [this] { chooseForm(); });
     connect(ok, &QPushButton::clicked, this, [this] { refill(); });
-    connect(m_year, &QSpinBox::editingFinished, this, [this] { changeYear(m_year->value()); });
+    connect(m_year, &QLineEdit::editingFinished, this, [this] { changeYear(m_year->value()); });
     connect(m_districts, &QComboBox::activated, this, [this](int i) {
         if (i >= 0 && i < m_list.districtChoices().size())
             m_list.chooseDistrict(m_list.districtChoices().at(i));
@@ -243,11 +248,11 @@ void ReportListWindow::showForm()
                    form.name.trimmed());
     m_periodicity->setText(form.periodName);
     const bool daily = form.periodKind == data::PeriodKind::Date;
-    for (PeriodBox *box : {m_from, m_to}) {
+    for (NumberField *box : {m_from, m_to}) {
         const QSignalBlocker quiet(box);
         box->setVisible(m_list.periodsShown());
         box->setDates(daily);
-        box->setRange(0, daily ? dayNumberLimit : 9999);
+        box->setRange(0, daily ? runtime::ui::dayNumberLimit : 9999);
     }
     {
         const QSignalBlocker quietFrom(m_from);
@@ -304,9 +309,8 @@ int ReportListWindow::currentIndex() const
 bool ReportListWindow::chooseForm()
 {
     const auto form = m_services.choices->chooseForm(m_list.year(), this);
-    if (!form || form->form == 0)
+    if (!form || form->form == 0 || !takeRange())
         return false;
-    takeRange();
     if (!m_list.chooseForm(listForm(*form)))
         return false;
     m_list.readLatestPeriod();
@@ -316,18 +320,31 @@ bool ReportListWindow::chooseForm()
 }
 
 // What the user typed into ?MES1 or ?MES2 becomes that end of the list's range; with neither
-// touched the list keeps its own, "the latest period" included.
-void ReportListWindow::takeRange()
+// touched the list keeps its own, "the latest period" included. A typed year goes first. False
+// when a field refused what was typed (the user is back in it).
+bool ReportListWindow::takeRange()
 {
-    if (m_list.periodsShown() && (m_fromEdited || m_toEdited))
-        m_list.setRange(m_fromEdited ? m_from->value() : m_list.from(),
-                        m_toEdited ? m_to->value() : m_list.to());
+    const std::optional<int> year = m_year->take();
+    if (!year)
+        return false;
+    changeYear(*year);
+    if (m_list.periodsShown() && (m_fromEdited || m_toEdited)) {
+        const std::optional<int> from = m_fromEdited ? m_from->take() : m_list.from();
+        if (!from)
+            return false;
+        const std::optional<int> to = m_toEdited ? m_to->take() : m_list.to();
+        if (!to)
+            return false;
+        m_list.setRange(*from, *to);
+    }
     m_fromEdited = m_toEdited = false;
+    return true;
 }
 
 void ReportListWindow::refill()
 {
-    takeRange();
+    if (!takeRange())
+        return;
     if (m_list.fill(m_context))
         tell(m_services.prompter, m_list.messages());
     showForm();
@@ -350,8 +367,13 @@ void ReportListWindow::changeYear(int year)
 
 void ReportListWindow::toggleMark(int row)
 {
+    if (row < 0 || row >= m_list.entries().size())
+        return;
     m_list.toggleMark(row);
-    showLines(row);
+    // The one line changes; the others stay as they are shown.
+    m_model->setLine(row, m_list.line(row));
+    showCounts();
+    m_binding->selectRow(row);
 }
 
 void ReportListWindow::sortByColumn(int column)
@@ -369,21 +391,30 @@ void ReportListWindow::findByName()
 
 void ReportListWindow::findByCode()
 {
-    const int found = m_list.findByCode(m_findCode->value());
+    const std::optional<int> code = m_findCode->take();
+    if (!code)
+        return;
+    const int found = m_list.findByCode(*code);
     if (found >= 0)
         m_binding->selectRow(found);
 }
 
 void ReportListWindow::assignCareLevel()
 {
-    m_list.setLevel(m_level->value());
+    const std::optional<int> level = m_level->take();
+    if (!level)
+        return;
+    m_list.setLevel(*level);
     tell(m_services.prompter, m_list.assignCareLevel(m_context));
     showLines(currentIndex());
 }
 
 void ReportListWindow::selectByLevel()
 {
-    m_list.setLevel(m_level->value());
+    const std::optional<int> level = m_level->take();
+    if (!level)
+        return;
+    m_list.setLevel(*level);
     if (const QString message = m_list.selectByLevel(); !message.isEmpty())
         m_services.prompter.message(message);
     showLines(currentIndex());

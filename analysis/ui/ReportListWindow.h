@@ -31,11 +31,12 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
+
+namespace zemor::runtime::ui {
+class NumberField;
+}
 
 namespace zemor::analysis::ui {
-
-class PeriodBox;
 
 class ReportListWindow : public QDialog
 {
@@ -69,7 +70,7 @@ public:
     MonthRange wholeYear(int form);
 
 private:
-    void takeRange();
+    bool takeRange();
     void showForm();
     void showLines(int current);
     void showChoices();
@@ -83,9 +84,9 @@ private:
 
     QLineEdit *m_formCode = nullptr;
     QLineEdit *m_periodicity = nullptr;
-    QSpinBox *m_year = nullptr;
-    PeriodBox *m_from = nullptr;
-    PeriodBox *m_to = nullptr;
+    runtime::ui::NumberField *m_year = nullptr;
+    runtime::ui::NumberField *m_from = nullptr;
+    runtime::ui::NumberField *m_to = nullptr;
     // The user changed ?MES1, ?MES2 since the range was shown.
     bool m_fromEdited = false;
     bool m_toEdited = false;
@@ -93,9 +94,9 @@ private:
     QComboBox *m_kinds = nullptr;
     QCheckBox *m_city = nullptr;
     QCheckBox *m_village = nullptr;
-    QSpinBox *m_level = nullptr;
+    runtime::ui::NumberField *m_level = nullptr;
     QLineEdit *m_findName = nullptr;
-    QSpinBox *m_findCode = nullptr;
+    runtime::ui::NumberField *m_findCode = nullptr;
     QCheckBox *m_ignoreKinds = nullptr;
     QLabel *m_count = nullptr;
     QLabel *m_marked = nullptr;

@@ -8,6 +8,7 @@
 #include "runtime/report/PageSink.h"
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/ListBinding.h"
+#include "runtime/ui/NumberField.h"
 #include "runtime/ui/QueueModel.h"
 #include "runtime/ui/WindowParts.h"
 #include "shell/AppState.h"
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -29,6 +29,7 @@ namespace zemor::analysis::ui {
 
 using runtime::ui::commandButton;
 using runtime::ui::createControl;
+using runtime::ui::NumberField;
 
 namespace {
 
@@ -123,14 +124,14 @@ SubmittedReportsWindow::SubmittedReportsWindow(data::DataContext &context,
     rangeRow->addWidget(year);
     m_rangeFrom = new QLabel(QStringLiteral("За период с "), this);
     rangeRow->addWidget(m_rangeFrom);
-    m_from = createControl<QSpinBox>(this, QStringLiteral("?MES1"));
-    m_from->setRange(0, 9999);
+    m_from = createControl<NumberField>(this, QStringLiteral("?MES1"), m_services.prompter,
+                                        QStringLiteral("период"));
     m_from->setValue(from);
     rangeRow->addWidget(m_from);
     m_rangeTo = new QLabel(QStringLiteral("по"), this);
     rangeRow->addWidget(m_rangeTo);
-    m_to = createControl<QSpinBox>(this, QStringLiteral("?MES2"));
-    m_to->setRange(0, 9999);
+    m_to = createControl<NumberField>(this, QStringLiteral("?MES2"), m_services.prompter,
+                                      QStringLiteral("период"));
     m_to->setValue(to);
     rangeRow->addWidget(m_to);
     auto *ok = commandButton(this, QStringLiteral("?OK"), QStringLiteral("OK"));
@@ -173,6 +174,12 @@ void SubmittedReportsWindow::showForm()
     m_formNameField->setText(m_formName);
     m_periodicityField->setText(periodicityOf(m_periodKind));
     const bool periods = !data::isAnnual(m_periodKind);
+    // A daily form's periods are days, typed and shown as dates.
+    const bool daily = m_periodKind == data::PeriodKind::Date;
+    for (NumberField *box : {m_from, m_to}) {
+        box->setDates(daily);
+        box->setRange(0, daily ? runtime::ui::dayNumberLimit : 9999);
+    }
     for (QWidget *w : {static_cast<QWidget *>(m_rangeFrom), static_cast<QWidget *>(m_from),
                        static_cast<QWidget *>(m_rangeTo), static_cast<QWidget *>(m_to)})
         w->setVisible(periods);
@@ -211,9 +218,11 @@ void SubmittedReportsWindow::chooseForm()
 
 bool SubmittedReportsWindow::refill()
 {
-    const qint32 from = data::isAnnual(m_periodKind) ? 0 : m_from->value();
-    const qint32 to = data::isAnnual(m_periodKind) ? 0 : m_to->value();
-    auto lines = m_reports.fill(m_form, m_periodKind, from, to);
+    const std::optional<QList<int>> range =
+        data::isAnnual(m_periodKind) ? QList<int>{0, 0} : NumberField::take({m_from, m_to});
+    if (!range)
+        return false;
+    auto lines = m_reports.fill(m_form, m_periodKind, range->at(0), range->at(1));
     if (!lines)
         return false;
     m_lines = std::move(*lines);

@@ -26,13 +26,13 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
 
 namespace zemor::data {
 class DataContext;
 }
 namespace zemor::runtime::ui {
 class ListBinding;
+class NumberField;
 class QueueModel;
 } // namespace zemor::runtime::ui
 namespace zemor::shell::ui {
@@ -83,8 +83,8 @@ private:
     QLineEdit *m_periodicityField = nullptr;
     QLabel *m_rangeFrom = nullptr;
     QLabel *m_rangeTo = nullptr;
-    QSpinBox *m_from = nullptr;
-    QSpinBox *m_to = nullptr;
+    runtime::ui::NumberField *m_from = nullptr;
+    runtime::ui::NumberField *m_to = nullptr;
     QLabel *m_count = nullptr;
     runtime::ui::QueueModel *m_model = nullptr;
     runtime::ui::ListBinding *m_binding = nullptr;

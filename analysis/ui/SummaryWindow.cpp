@@ -1,7 +1,6 @@
 #include "analysis/ui/SummaryWindow.h"
 
 #include "analysis/SummaryOutput.h"
-#include "analysis/common/ui/PeriodBox.h"
 #include "analysis/common/ui/ProcedureWindow.h"
 #include "data/DataContext.h"
 #include "entry/ControlRuleLoader.h"
@@ -14,6 +13,7 @@
 #include "runtime/ui/ListBinding.h"
 #include "runtime/ui/ListFormat.h"
 #include "runtime/ui/ListWindow.h"
+#include "runtime/ui/NumberField.h"
 #include "runtime/ui/ProgressWindow.h"
 #include "runtime/ui/QueueModel.h"
 #include "runtime/ui/WindowParts.h"
@@ -36,6 +36,7 @@ namespace zemor::analysis::ui {
 
 using runtime::ui::commandButton;
 using runtime::ui::createControl;
+using runtime::ui::NumberField;
 
 namespace {
 
@@ -106,14 +107,16 @@ SummaryWindow::SummaryWindow(data::DataContext &context, shell::ui::Services ser
     titleLine->setReadOnly(true);
     titleLine->setText(m_request.title);
     top->addWidget(titleLine, 1);
-    auto *from = createControl<PeriodBox>(this, QStringLiteral("?MES1"));
-    auto *to = createControl<PeriodBox>(this, QStringLiteral("?MES2"));
+    // The summary's period, shown.
+    auto *from = createControl<NumberField>(this, QStringLiteral("?MES1"), m_services.prompter,
+                                            QStringLiteral("период"));
+    auto *to = createControl<NumberField>(this, QStringLiteral("?MES2"), m_services.prompter,
+                                          QStringLiteral("период"));
     const bool daily = m_request.form.periodKind == data::PeriodKind::Date;
-    for (PeriodBox *s : {from, to}) {
+    for (NumberField *s : {from, to}) {
         s->setDates(daily);
-        s->setRange(0, daily ? dayNumberLimit : 9999);
+        s->setRange(0, daily ? runtime::ui::dayNumberLimit : 9999);
         s->setReadOnly(true);
-        s->setButtonSymbols(QAbstractSpinBox::NoButtons);
     }
     from->setValue(m_summary.from);
     to->setValue(m_summary.to);

@@ -34,6 +34,14 @@ struct Race
 // Every comparison runs each side for at least this long in all.
 inline constexpr double raceSeconds = 0.5;
 
+// Wall time of one call of `f`, in seconds.
+template <class F> double seconds(F &&f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 namespace detail {
 
 // One call of `side`, in seconds: its own figure when it returns one (a side that prepares

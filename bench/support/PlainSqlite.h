@@ -14,7 +14,6 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -159,14 +158,6 @@ inline void insertRecord(sqlite3 *db, sqlite3_stmt *insert, const unsigned char 
         sqlite3_bind_blob(insert, k + 2, b.k[k], b.n[k], SQLITE_STATIC);
     check(sqlite3_step(insert), db, "insert");
     sqlite3_reset(insert);
-}
-
-// Wall time of one call of `f`, in seconds.
-template <class F> double seconds(F &&f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 } // namespace zemor::bench

@@ -209,6 +209,8 @@ void EntryWindow::buildWindow()
                 const EditStep step = m_editStep;
                 m_editColumn = -1;
                 m_editStep = EditStep::Down;
+                // The refusal speaks of the edit: it goes with it, however the edit ends.
+                m_refusal->clear();
                 if (column < 0 || hint != QAbstractItemDelegate::SubmitModelCache)
                     return;
                 // Enter or Down stored the value: on down the same column; Tab and Backtab:
@@ -709,29 +711,16 @@ bool EntryWindow::saveBeforeChange()
     return bool(m_session.saveReport());
 }
 
-bool EntryWindow::reopen()
-{
-    const auto again = m_session.relock();
-    if (!again || *again == ReportSession::Opening::Refused) {
-        (void)m_session.close();
-        end();
-        return false;
-    }
-    return true;
-}
-
 void EntryWindow::changeForm()
 {
+    // The marker stays held through the choices: it goes with the report the window has, and
+    // is given up only when another report opens or the procedure ends.
     if (m_report.given || !m_choices || !saveBeforeChange())
-        return;
-    if (!m_session.releaseMarker())
         return;
     const std::optional<shell::ui::FormChoice> chosen =
         EnterReports::chooseForm(*m_choices, m_report.id.year, this);
-    if (!chosen) {
-        reopen();
+    if (!chosen)
         return;
-    }
     const shell::ui::FormChoice &form = *chosen;
     const shell::ui::PeriodChoice periodChoice =
         m_choices->choosePeriod(form.periodKind, m_report.id.year, this);
@@ -755,8 +744,6 @@ void EntryWindow::changeForm()
 void EntryWindow::changeInstitution()
 {
     if (m_report.given || !m_choices || !saveBeforeChange())
-        return;
-    if (!m_session.releaseMarker())
         return;
     const DistrictName district =
         EnterReports::chooseDistrict(*m_choices, shell::ui::Choices::districts, this);

@@ -138,7 +138,6 @@ private:
     // Ends an edit in place, storing its value; false (with a beep, the edit kept open) when
     // the text does not read.
     bool finishEdit();
-    bool reopen(); // the marker taken again after a cancelled change
     void end();
     // A way out that failed only at removing the report-in-use marker still ends the window:
     // the report is saved or deleted and the session closed. The user is told that the marker

@@ -7,6 +7,7 @@
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/ListBinding.h"
 #include "runtime/ui/ListFormat.h"
+#include "runtime/ui/NumberField.h"
 #include "runtime/ui/ProgressWindow.h"
 #include "runtime/ui/QueueModel.h"
 #include "shell/AppState.h"
@@ -23,7 +24,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -34,6 +34,7 @@ namespace zemor::entry::ui {
 using runtime::ui::createControl;
 using runtime::ui::ListBinding;
 using runtime::ui::ListFormat;
+using runtime::ui::NumberField;
 using runtime::ui::QueueModel;
 
 namespace {
@@ -42,10 +43,11 @@ const QString formListFormat = QStringLiteral(
     "30L(1)|_FM~Код~@n_3@E(,0FFFFFFH,,)/19L(1)|_FM~марк~L(0)@n_3@E(0FFH,0FFFFFFH,,)/255L|_M~"
     "Наименование~L(30)@S250@");
 
-QSpinBox *periodField(QWidget *parent, const QString &equate, int value)
+NumberField *monthField(QWidget *parent, const QString &equate, runtime::Prompter &prompter,
+                        int value)
 {
-    auto *field = createControl<QSpinBox>(parent, equate);
-    field->setRange(0, 99);
+    auto *field = createControl<NumberField>(parent, equate, prompter, QStringLiteral("месяц"));
+    field->setRange(0, 12);
     field->setValue(value);
     return field;
 }
@@ -145,10 +147,10 @@ IntraFormRunWindow::IntraFormRunWindow(data::DataContext &data, const shell::App
     top->addWidget(yearField);
     const int period = ControlRun::defaultPeriod(today);
     top->addWidget(new QLabel(QStringLiteral("за период с "), this));
-    m_from = periodField(this, QStringLiteral("?MES1"), period);
+    m_from = monthField(this, QStringLiteral("?MES1"), m_prompter, period);
     top->addWidget(m_from);
     top->addWidget(new QLabel(QStringLiteral(" по "), this));
-    m_to = periodField(this, QStringLiteral("?MES2"), period);
+    m_to = monthField(this, QStringLiteral("?MES2"), m_prompter, period);
     top->addWidget(m_to);
     top->addStretch();
     layout->addLayout(top);
@@ -271,10 +273,13 @@ bool IntraFormRunWindow::chooseEntities(RunRequest &request, QString &districtNa
 
 void IntraFormRunWindow::check()
 {
+    const std::optional<QList<int>> months = NumberField::take({m_from, m_to});
+    if (!months)
+        return;
     RunRequest request;
     request.year = m_year;
-    request.periodFrom = m_from->value();
-    request.periodTo = m_to->value();
+    request.periodFrom = months->at(0);
+    request.periodTo = months->at(1);
     if (!ControlRun::periodRangeValid(request.periodFrom, request.periodTo)) {
         m_prompter.message(ControlRun::badPeriodText());
         return;

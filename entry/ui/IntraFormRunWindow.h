@@ -24,7 +24,6 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QSpinBox;
 class QTableView;
 class QButtonGroup;
 
@@ -38,8 +37,9 @@ namespace zemor::runtime::report {
 class PageSink;
 }
 namespace zemor::runtime::ui {
+class NumberField;
 class QueueModel;
-}
+} // namespace zemor::runtime::ui
 namespace zemor::shell {
 struct AppState;
 }
@@ -98,8 +98,8 @@ private:
     runtime::report::PageSink &m_sink;
     int m_year;
     QList<RunForm> m_forms;
-    QSpinBox *m_from = nullptr;
-    QSpinBox *m_to = nullptr;
+    runtime::ui::NumberField *m_from = nullptr;
+    runtime::ui::NumberField *m_to = nullptr;
     QButtonGroup *m_scope = nullptr;
     QCheckBox *m_oneDistrict = nullptr;
     runtime::ui::QueueModel *m_model = nullptr;

@@ -127,11 +127,15 @@ QVariant periodValue(data::PeriodKind kind, qint32 period)
 
 void showResults(const ExchangeList &list, const QList<ImportLine> &lines, bool append)
 {
-    if (!append)
-        list.model->clear();
+    QList<QVariantList> values;
+    values.reserve(lines.size());
     for (const ImportLine &l : lines)
-        list.model->appendLine({periodValue(l.kind, l.period), l.form, l.formName, l.institution,
-                                l.institutionName, l.count});
+        values.append({periodValue(l.kind, l.period), l.form, l.formName, l.institution,
+                       l.institutionName, l.count});
+    if (append)
+        list.model->appendLines(std::move(values));
+    else
+        list.model->setLines(std::move(values));
     list.binding->widenToContents({0, 1, 3});
 }
 

@@ -305,8 +305,10 @@ void ExportFormsWindow::exportMarked()
         m_services.prompter.message(result.error().message);
         return;
     }
+    QList<QVariantList> lines;
     for (const ExportLine &line : result->lines)
-        m_results.model->appendLine({line.code, line.name, line.periodText, line.rows});
+        lines.append({line.code, line.name, line.periodText, line.rows});
+    m_results.model->appendLines(std::move(lines));
     m_results.binding->widenToContents({0, 3});
     m_total = result->total;
     m_sum->setText(QString::number(result->total));

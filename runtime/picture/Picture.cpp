@@ -2,6 +2,8 @@
 
 #include <QDate>
 
+#include <algorithm>
+
 namespace zemor::runtime {
 
 namespace {
@@ -52,6 +54,12 @@ QString groupThousands(QStringView digits)
         out += digits[i];
     }
     return out;
+}
+
+// The genitive after "не более": 1, 21, 31 ... take the singular, every other count the plural.
+QString countWord(int count, QStringView singular, QStringView plural)
+{
+    return (count % 10 == 1 && count % 100 != 11 ? singular : plural).toString();
 }
 
 int twoDigitYear(int yy)
@@ -277,6 +285,15 @@ QString Picture::formatTime(const QTime &time) const
     return m_kind == Kind::Time ? text : fitted(text);
 }
 
+QString Picture::placesRefusal(int places)
+{
+    if (places <= 0)
+        return QStringLiteral("В графе только целые числа");
+    return QStringLiteral("Не более %1 %2 после запятой")
+        .arg(places)
+        .arg(countWord(places, u"знака", u"знаков"));
+}
+
 Result<Decimal> Picture::parseNumber(QStringView typed) const
 {
     QString compact;
@@ -292,11 +309,19 @@ Result<Decimal> Picture::parseNumber(QStringView typed) const
                         : QStringLiteral("Это не число: \"%1\"").arg(typed.toString()));
     if (m_kind != Kind::Number)
         return value;
-    const Decimal rounded = value->rounded(m_places);
-    if (numberText(rounded).isEmpty())
-        return fail(ErrorCode::Overflow, typed.toString(),
-                    QStringLiteral("%1 не помещается в шаблон %2").arg(rounded.toString(), text()));
-    return rounded;
+    // Nothing typed is rounded away: places the picture does not show are refused.
+    const Decimal held = value->rounded(m_places);
+    if (!(held == *value))
+        return fail(ErrorCode::InvalidData, typed.toString(), placesRefusal(m_places));
+    if (numberText(held).isEmpty()) {
+        const int point = m_places > 0 ? m_places + 1 : 0;
+        const int digits = std::max(0, m_width - point - (value->isNegative() ? 1 : 0));
+        return fail(
+            ErrorCode::Overflow, typed.toString(),
+            QStringLiteral("Не более %1 %2").arg(digits).arg(countWord(digits, u"цифры", u"цифр")) +
+                (m_places > 0 ? QStringLiteral(" до запятой") : QString()));
+    }
+    return held;
 }
 
 Result<qint64> Picture::parseDate(QStringView typed) const

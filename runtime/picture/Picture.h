@@ -78,11 +78,15 @@ public:
     // as hh:mm cut or padded to the width.
     QString formatTime(const QTime &time) const;
 
-    // Typed text to a number: blank is 0, grouping blanks are dropped, "," is a point, the
-    // value is rounded to the picture's places. InvalidData when it is not a number, Overflow
-    // when the number does not fit the picture's width. Under a string picture any number
-    // is accepted as it stands.
+    // Typed text to a number: blank is 0, grouping blanks are dropped, "," is a point. Nothing
+    // is rounded: InvalidData when it is not a number or has more places than the picture
+    // shows (placesRefusal() says so), Overflow when the number does not fit the picture's
+    // width (the message names the digits that fit: "Не более 9 цифр"). Under a string picture
+    // any number is accepted as it stands.
     [[nodiscard]] Result<Decimal> parseNumber(QStringView typed) const;
+    // The refusal of a typed number with more than `places` places, in words: "В графе только
+    // целые числа", "Не более 2 знаков после запятой".
+    static QString placesRefusal(int places);
     // Typed text to a day number: dd.mm.yy or dd.mm.yyyy ("." "/" "-" or "," between the
     // parts, one- or two-digit day and month), or ddmmyy / ddmmyyyy; blank is 0 (no date).
     // InvalidData for anything else, including a day that does not exist.

@@ -42,14 +42,15 @@ ListBinding::ListBinding(QTableView *view, QueueModel *model, const ListFormat &
     view->viewport()->installEventFilter(this);
     watchHeading(view->horizontalHeader());
 
-    // Every new set of lines, and every changed line, may hold a longer text.
+    // A new set of lines fits the columns anew; lines added or changed may hold a longer text,
+    // and only they are measured. A sort moves the lines and leaves their texts as they were.
     connect(model, &QAbstractItemModel::modelReset, this, [this] { fitColumns(); });
-    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { fitColumns(); });
-    connect(model, &QAbstractItemModel::rowsInserted, this, [this] { fitColumns(); });
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { fitColumns(0, -1, first, last); });
     connect(model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &from, const QModelIndex &to) {
                 if (from.isValid() && to.isValid())
-                    fitColumns(from.column(), to.column());
+                    fitColumns(from.column(), to.column(), from.row(), to.row());
             });
 
     setFormat(format);
@@ -114,6 +115,7 @@ void ListBinding::applyLayout()
         return;
     for (ListCellDelegate *delegate : delegates())
         delegate->setUnit(unit());
+    m_textWidths.clear(); // the font may have changed
     QHeaderView *header = m_view->horizontalHeader();
     for (int col = 0; col < m_model->columnCount(); ++col) {
         if (col >= m_format.columnCount()) {
@@ -155,17 +157,30 @@ int ListBinding::leastWidth(int column) const
     return least;
 }
 
-int ListBinding::contentsWidth(int column, int margin) const
+int ListBinding::contentsWidth(int column, int margin, int firstRow, int lastRow) const
 {
     const QFontMetrics metrics(m_view->font());
+    lastRow = lastRow < 0 ? m_model->rowCount() - 1 : std::min(lastRow, m_model->rowCount() - 1);
     int widest = 0;
-    for (int row = 0; row < m_model->rowCount(); ++row) {
+    for (int row = std::max(firstRow, 0); row <= lastRow; ++row) {
         // Measured as drawn: a left-aligned cell keeps the leading blanks of its picture.
         const QString drawn = runtime::text::clipped(cellText(row, column));
         if (!drawn.isEmpty())
-            widest = std::max(widest, metrics.horizontalAdvance(drawn) + margin);
+            widest = std::max(widest, textWidth(metrics, drawn) + margin);
     }
     return widest;
+}
+
+int ListBinding::textWidth(const QFontMetrics &metrics, const QString &text) const
+{
+    if (const auto known = m_textWidths.constFind(text); known != m_textWidths.constEnd())
+        return *known;
+    // A list of ever new texts does not keep them all.
+    if (m_textWidths.size() >= 100'000)
+        m_textWidths.clear();
+    const int width = metrics.horizontalAdvance(text);
+    m_textWidths.insert(text, width);
+    return width;
 }
 
 int ListBinding::widestFitted() const
@@ -181,13 +196,14 @@ void ListBinding::setTextShare(double share)
     fitColumns();
 }
 
-void ListBinding::fitColumns(int first, int last)
+void ListBinding::fitColumns(int first, int last, int firstRow, int lastRow)
 {
     if (!m_view)
         return;
     first = std::max(first, 0);
     last = last < 0 ? m_format.columnCount() - 1 : std::min(last, m_format.columnCount() - 1);
-    const bool all = first == 0 && last == m_format.columnCount() - 1;
+    const bool all =
+        first == 0 && last == m_format.columnCount() - 1 && firstRow <= 0 && lastRow < 0;
     for (int col = first; col <= last; ++col) {
         const ListColumn &c = m_format.column(col);
         // Numbers, dates and times have their widest text already; a dragged width stays.
@@ -198,8 +214,9 @@ void ListBinding::fitColumns(int first, int last)
         // A text is shown whole up to a share of the desktop; beyond it, its tool tip holds it.
         // The cell's own margins, and a pixel for its right line.
         const int margin = 2 * 2 + pixelWidth(c.indent) + 2;
-        const int wanted = std::max(least, std::min(contentsWidth(col, margin), widestFitted()));
-        // A whole new set of lines fits the column anew; a changed line only widens it.
+        const int wanted = std::max(
+            least, std::min(contentsWidth(col, margin, firstRow, lastRow), widestFitted()));
+        // A whole new set of lines fits the column anew; lines added or changed only widen it.
         if (wanted > m_view->columnWidth(col) || (all && wanted != m_view->columnWidth(col)))
             m_view->setColumnWidth(col, wanted);
     }

@@ -41,6 +41,7 @@
 #include <QPointer>
 #include <QTableView>
 
+class QFontMetrics;
 class QHeaderView;
 
 namespace zemor::runtime::ui {
@@ -138,12 +139,16 @@ private:
     // The width a column starts with: the one the user dragged it to, else the widest of its
     // format's width, its picture's widest text and its heading.
     int leastWidth(int column) const;
-    // The widest text of a column's lines, as drawn, with `margin`; 0 without lines.
-    int contentsWidth(int column, int margin) const;
+    // The widest text of a column's lines `firstRow` to `lastRow` (to the last when -1), as
+    // drawn, with `margin`; 0 without lines.
+    int contentsWidth(int column, int margin, int firstRow = 0, int lastRow = -1) const;
+    // The width of `text` as drawn in the view's font; a text met before is not measured again.
+    int textWidth(const QFontMetrics &metrics, const QString &text) const;
     // The widest a text column is made to show its longest text.
     int widestFitted() const;
-    // Fits the text columns `first` to `last` (all when -1) to their lines.
-    void fitColumns(int first = 0, int last = -1);
+    // Fits the text columns `first` to `last` (all when -1) to the lines `firstRow` to
+    // `lastRow`: anew to every line when they are all, else only wider for the lines given.
+    void fitColumns(int first = 0, int last = -1, int firstRow = 0, int lastRow = -1);
     void watchHeading(QHeaderView *header);
     bool headingEvent(QHeaderView *header, QEvent *event);
     void updateFixedView();
@@ -166,6 +171,7 @@ private:
     bool m_draggingHeading = false; // a mouse button is down on a heading
     QHash<int, int> m_draggedWidths;
     double m_textShare = 0.4;
+    mutable QHash<QString, int> m_textWidths; // in the view's font, which applyLayout() sets
 };
 
 } // namespace zemor::runtime::ui

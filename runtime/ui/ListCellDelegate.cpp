@@ -19,6 +19,9 @@ namespace zemor::runtime::ui {
 
 namespace {
 
+// The places of the decimals a list holds (DECIMAL(17,3) values).
+constexpr int heldPlaces = 3;
+
 bool isDecimal(const QVariant &v)
 {
     return v.metaType() == QMetaType::fromType<Decimal>();
@@ -180,6 +183,10 @@ Result<QVariant> ListCellDelegate::readTyped(const ListColumn &column, QStringVi
         if (!d)
             return fail(d.error().code, typed.toString(),
                         QStringLiteral("Это не число: \"%1\"").arg(typed.toString()));
+        // Listed decimals are held with three places: more are refused, not rounded away.
+        if (!(d->rounded(heldPlaces) == *d))
+            return fail(ErrorCode::InvalidData, typed.toString(),
+                        Picture::placesRefusal(heldPlaces));
         return QVariant::fromValue(*d);
     }
     const Picture &picture = *column.picture;
@@ -192,8 +199,7 @@ Result<QVariant> ListCellDelegate::readTyped(const ListColumn &column, QStringVi
             return std::unexpected(d.error());
         if (isInteger(current)) {
             if (!(d->rounded(0) == *d))
-                return fail(ErrorCode::InvalidData, typed.toString(),
-                            QStringLiteral("Нужно целое число"));
+                return fail(ErrorCode::InvalidData, typed.toString(), Picture::placesRefusal(0));
             return QVariant(qlonglong(d->toInt64()));
         }
         if (isReal(current))

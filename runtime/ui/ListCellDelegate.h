@@ -51,7 +51,9 @@ public:
     static Qt::Alignment alignmentOf(ListAlignment alignment);
 
     // The typed text read back into the kind of value the field holds; `current` is the value
-    // the cell has now.
+    // the cell has now. A number is taken exactly as typed or refused, never rounded: places
+    // beyond the column's picture (or beyond three for a decimal shown without one) and digits
+    // beyond its width are refused with the reason in words.
     static Result<QVariant> readTyped(const ListColumn &column, QStringView typed,
                                       const QVariant &current);
 

@@ -52,7 +52,7 @@ void ProgressWindow::setTotal(qint64 total)
 {
     m_total = std::max<qint64>(0, total);
     showBar();
-    letEventsThrough(true);
+    letEventsThrough();
 }
 
 void ProgressWindow::step(qint64 done, const QString &text)
@@ -61,8 +61,15 @@ void ProgressWindow::step(qint64 done, const QString &text)
     m_done = std::max<qint64>(0, done);
     if (!text.isEmpty())
         m_text->setText(text);
-    showBar();
-    letEventsThrough(percent() != before);
+    if (!isVisible())
+        show();
+    // The bar moves when the window is let paint: moving it repaints it at once, which a run of
+    // thousands of short steps would otherwise pay for at every pixel.
+    const bool now = percent() != before;
+    if (now || !m_sinceEvents.isValid() || m_sinceEvents.elapsed() >= kEventsEveryMs) {
+        showBar();
+        letEventsThrough();
+    }
 }
 
 int ProgressWindow::percent() const
@@ -106,10 +113,8 @@ void ProgressWindow::showBar()
         show();
 }
 
-void ProgressWindow::letEventsThrough(bool now)
+void ProgressWindow::letEventsThrough()
 {
-    if (!now && m_sinceEvents.isValid() && m_sinceEvents.elapsed() < kEventsEveryMs)
-        return;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     m_sinceEvents.restart();
 }

@@ -5,9 +5,9 @@
 // It is the runtime::Progress the run is given; the window shows itself when the run first
 // reports (setTotal or step), and finish() (or its end) closes it when the run has returned.
 //
-// The run goes on the GUI thread, called from the slot that started it. step() updates the text
-// and the bar and lets the GUI event loop run (whenever the bar moves on by a hundredth, and
-// otherwise every few hundredths of a second, so that a run of many short steps is not slowed
+// The run goes on the GUI thread, called from the slot that started it. step() updates the text;
+// whenever the run moves on by a hundredth, and otherwise every few hundredths of a second, it
+// moves the bar and lets the GUI event loop run (so that a run of many short steps is not slowed
 // down by painting): the window stays painted and its "Отмена" works. "Отмена", Escape and the
 // close box all do the same: cancelled() answers true from then on, the button is disabled, and the
 // window stays until the run has stopped and the caller closes it. While it is shown the window is
@@ -64,7 +64,7 @@ protected:
 private:
     void showBar();
     int percent() const;
-    void letEventsThrough(bool now);
+    void letEventsThrough();
 
     QLabel *m_text = nullptr;
     QProgressBar *m_bar = nullptr;

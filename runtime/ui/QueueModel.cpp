@@ -130,6 +130,18 @@ int QueueModel::appendLine(QVariantList values)
     return row;
 }
 
+void QueueModel::appendLines(QList<QVariantList> lines)
+{
+    if (lines.isEmpty())
+        return;
+    const int first = int(m_lines.size());
+    beginInsertRows({}, first, first + int(lines.size()) - 1);
+    m_lines.reserve(first + lines.size());
+    for (QVariantList &l : lines)
+        m_lines.append(normalized(std::move(l)));
+    endInsertRows();
+}
+
 void QueueModel::insertLine(int row, QVariantList values)
 {
     Q_ASSERT(row >= 0 && row <= m_lines.size());
@@ -147,6 +159,15 @@ void QueueModel::removeLine(int row)
     beginRemoveRows({}, row, row);
     m_lines.removeAt(row);
     endRemoveRows();
+}
+
+void QueueModel::setLine(int row, QVariantList values)
+{
+    Q_ASSERT(validRow(row));
+    if (!validRow(row))
+        return;
+    m_lines[row] = normalized(std::move(values));
+    Q_EMIT dataChanged(index(row, 0), index(row, m_fieldCount - 1));
 }
 
 const QVariantList &QueueModel::line(int row) const

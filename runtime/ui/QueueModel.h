@@ -58,8 +58,12 @@ public:
     void clear();
     void setLines(QList<QVariantList> lines);
     int appendLine(QVariantList values);
+    // Lines added at the end in one insertion: what a list shows once it has them all.
+    void appendLines(QList<QVariantList> lines);
     void insertLine(int row, QVariantList values);
     void removeLine(int row);
+    // Every value of the line at `row` at once.
+    void setLine(int row, QVariantList values);
     const QVariantList &line(int row) const;
     QVariant value(int row, int field) const;
     void setValue(int row, int field, const QVariant &value);

@@ -8,6 +8,7 @@
 #include "runtime/ini/IniFile.h"
 #include "runtime/report/ProgramPrinter.h"
 #include "runtime/ui/Controls.h"
+#include "runtime/ui/NumberField.h"
 #include "runtime/ui/WindowParts.h"
 #include "runtime/ui/WindowPlacement.h"
 #include "shell/AppState.h"
@@ -27,13 +28,13 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QToolBar>
 #include <QToolButton>
 
 namespace zemor::shell::ui {
 
 using runtime::ui::createControl;
+using runtime::ui::NumberField;
 
 namespace {
 
@@ -163,14 +164,18 @@ void MainFrame::buildToolBar()
         bar->addWidget(label);
     };
     addLabel(QStringLiteral("Год"));
-    m_year = createControl<QSpinBox>(bar, QStringLiteral("?GLOBYEAR"));
-    m_year->setRange(0, 9999);
+    m_year = createControl<NumberField>(bar, QStringLiteral("?GLOBYEAR"), m_prompter,
+                                        QStringLiteral("год"));
+    m_year->setRange(1900, 2999);
     m_year->setValue(m_state.globYear);
-    m_year->setMinimumWidth(m_year->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 40);
-    // A typed or a chosen year is the process's year at once; the bounds do not limit it.
-    connect(m_year, &QSpinBox::valueChanged, this, [this](int year) { m_state.setYear(year); });
+    m_year->setMinimumWidth(m_year->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
+    // A typed year is the process's year once it is typed whole (Enter, or the field left), the
+    // bounds of the available years not limiting it; one digit more or less on the way there is
+    // never taken. A procedure started meanwhile takes the year as it stands, or refuses it.
+    connect(m_year, &QLineEdit::editingFinished, this,
+            [this] { m_state.setYear(m_year->value()); });
     // A year set in another window shows here: it is the year the next procedure uses.
-    m_state.watchYear([year = QPointer<QSpinBox>(m_year)](int set) {
+    m_state.watchYear([year = QPointer<NumberField>(m_year)](int set) {
         if (year && year->value() != set) {
             const QSignalBlocker quiet(year);
             year->setValue(set);
@@ -265,6 +270,12 @@ QWidget *MainFrame::startProcedure(const QString &name, bool ownWindow)
     const auto found = m_procedures.constFind(name);
     if (found == m_procedures.constEnd() || !*found)
         return nullptr;
+    // The year typed in the toolbar is the procedure's, or nothing starts.
+    const std::optional<int> year = m_year->take();
+    if (!year)
+        return nullptr;
+    if (*year != m_state.globYear)
+        m_state.setYear(*year);
     if (!ownWindow) {
         (*found)(m_data, this, false);
         return nullptr;

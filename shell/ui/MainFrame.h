@@ -19,13 +19,15 @@
 #include <QPointer>
 
 class QAction;
-class QSpinBox;
 class QToolButton;
 
 namespace zemor::runtime {
 class Prompter;
 namespace ini {
 class IniFile;
+}
+namespace ui {
+class NumberField;
 }
 } // namespace zemor::runtime
 
@@ -87,7 +89,7 @@ private:
     bool m_filesOpened = false;
     bool m_initialized = false;
     bool m_finished = false;
-    QSpinBox *m_year = nullptr;
+    runtime::ui::NumberField *m_year = nullptr;
     QList<QAction *> m_actions;
     QList<QPointer<QWidget>> m_windows;
 };

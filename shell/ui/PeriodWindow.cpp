@@ -3,6 +3,7 @@
 #include "runtime/core/Prompter.h"
 #include "runtime/picture/Picture.h"
 #include "runtime/ui/Controls.h"
+#include "runtime/ui/NumberField.h"
 
 #include <QDate>
 #include <QGridLayout>
@@ -17,10 +18,9 @@ using runtime::ui::createControl;
 
 namespace {
 
-runtime::Picture numberPicture(data::PeriodKind kind)
+runtime::Picture datePicture()
 {
-    const auto picture = runtime::Picture::parse(
-        kind == data::PeriodKind::Date ? QStringLiteral("@d5.") : QStringLiteral("@n_2"));
+    const auto picture = runtime::Picture::parse(QStringLiteral("@d5."));
     Q_ASSERT(picture);
     return picture.value_or(runtime::Picture());
 }
@@ -69,21 +69,19 @@ PeriodWindow::PeriodWindow(data::PeriodKind kind, qint32 number, int year,
 
 void PeriodWindow::proceed()
 {
-    const runtime::Picture picture = numberPicture(m_kind);
+    // A period is a whole number as typed ("2.6" is no quarter) or a date.
     std::optional<qint64> typed;
     if (m_kind == data::PeriodKind::Date) {
-        if (const auto day = picture.parseDate(m_field->text()))
+        if (const auto day = datePicture().parseDate(m_field->text()))
             typed = *day;
-    } else if (const auto value = picture.parseNumber(m_field->text())) {
-        bool whole = false;
-        const qint64 n = value->toString().toLongLong(&whole);
-        if (whole)
-            typed = n;
+    } else {
+        typed = runtime::ui::NumberField::wholeNumber(m_field->text());
     }
     if (!typed || *typed > std::numeric_limits<qint32>::max() ||
         !data::acceptsPeriodNumber(m_kind, static_cast<qint32>(*typed))) {
         m_prompter.message(data::periodNumberError());
         m_field->setFocus();
+        m_field->selectAll();
         return;
     }
     if (m_kind == data::PeriodKind::Date && m_year > 0) {

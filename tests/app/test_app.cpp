@@ -13,6 +13,7 @@
 #include "runtime/report/PageList.h"
 #include "runtime/report/PageSink.h"
 #include "runtime/ui/Controls.h"
+#include "runtime/ui/NumberField.h"
 #include "shell/AppState.h"
 #include "shell/ShellFixture.h"
 #include "shell/ui/MainFrame.h"
@@ -26,7 +27,6 @@
 #include <QCheckBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTest>
 
 using namespace zemor;
@@ -146,7 +146,10 @@ void AppTest::entryFromMenuListsTheFrameYearsForms()
     QVERIFY(!firstForms.contains(newForm));
 
     // The second year set on the frame: the form list is that year's.
-    runtime::ui::findControl<QSpinBox>(&frame, u"?GLOBYEAR")->setValue(second);
+    auto *frameYear = runtime::ui::findControl<runtime::ui::NumberField>(&frame, u"?GLOBYEAR");
+    frameYear->selectAll();
+    QTest::keyClicks(frameYear, QString::number(second));
+    QTest::keyClick(frameYear, Qt::Key_Return);
     QCOMPARE(int(state.globYear), second);
     QList<qint64> secondForms;
     test::answerModals({[&](QWidget *w) {
@@ -231,11 +234,13 @@ void AppTest::frameShowsTheYearSetElsewhere()
                                app::procedureTable({state, prompter, &office}));
     frame.initialize(last);
     frame.show();
-    auto *frameYear = runtime::ui::findControl<QSpinBox>(&frame, u"?GLOBYEAR");
+    auto *frameYear = runtime::ui::findControl<runtime::ui::NumberField>(&frame, u"?GLOBYEAR");
     QCOMPARE(frameYear->value(), last);
 
     // Typed on the frame beyond the bounds; the report list's start holds it to the last year.
-    frameYear->setValue(last + 5);
+    frameYear->selectAll();
+    QTest::keyClicks(frameYear, QString::number(last + 5));
+    QTest::keyClick(frameYear, Qt::Key_Return);
     QCOMPARE(int(state.globYear), last + 5);
     test::answerModals({test::pickCode(12)});
     QTest::mouseClick(runtime::ui::findControl<QPushButton>(&frame, u"?BUTTON1"), Qt::LeftButton);
@@ -245,7 +250,7 @@ void AppTest::frameShowsTheYearSetElsewhere()
     QCOMPARE(frameYear->value(), last);
 
     // The year typed in the list.
-    auto *listYear = runtime::ui::findControl<QSpinBox>(list, u"?GLOBYEAR");
+    auto *listYear = runtime::ui::findControl<runtime::ui::NumberField>(list, u"?GLOBYEAR");
     QVERIFY2(listYear, list->metaObject()->className());
     listYear->setFocus();
     QTest::keyClick(listYear, Qt::Key_A, Qt::ControlModifier);

@@ -113,7 +113,7 @@ private Q_SLOTS:
 
     void markerTakenAndReleasedByItsOwner_data();
     void markerTakenAndReleasedByItsOwner();
-    void cancelledChangeKeepsReport();
+    void markerHeldUntilAnotherReportOpens();
     void loadFillsEntryQueues();
     void columnsFollowTheirNumbers();
     void failingRowIsMarkedOnLoad();
@@ -239,24 +239,41 @@ void TestReportSession::markerTakenAndReleasedByItsOwner()
     QVERIFY(!markerExists(id));
 }
 
-void TestReportSession::cancelledChangeKeepsReport()
+void TestReportSession::markerHeldUntilAnotherReportOpens()
 {
-    // A change of form releases the marker; cancelled, the same report goes on with what was
-    // typed, under the marker taken again.
-    const ReportIdentity id = identityOf(sampleReport(12));
+    // The marker goes with the report open: another period of the same form goes on under it,
+    // and only another form (or the end) gives it up. Meanwhile nobody else can take it.
+    const ReportIdentity id = identityOf(sampleReport(7));
+    QVERIFY(id.form == 7 && id.period > 0);
+    data::DataContext otherCtx;
+    const auto takenByAnother = [&](const ReportIdentity &report) {
+        ReportMarker other(otherCtx, report.year, report.institution, report.form);
+        const auto taken = other.take();
+        const bool got = taken && *taken == ReportMarker::Take::Taken;
+        if (got)
+            (void)other.release();
+        return got;
+    };
     ReportSession s(*m_ctx, &m_prompter);
     QVERIFY(s.open(id));
-    s.storeValue(0, 4, units(1000));
-    QVERIFY(s.releaseMarker());
-    QVERIFY(!markerExists(id));
-    const auto again = s.relock();
-    QVERIFY(again && *again == ReportSession::Opening::Opened);
+    QVERIFY(!takenByAnother(id));
+
+    ReportIdentity otherPeriod = id;
+    otherPeriod.period = id.period == 12 ? 11 : id.period + 1;
+    const auto reopened = s.open(otherPeriod);
+    QVERIFY(reopened && *reopened == ReportSession::Opening::Opened);
+    QVERIFY(!takenByAnother(id));
     QVERIFY(markerExists(id));
-    QCOMPARE(s.entryRows()[0].value(4), units(1000));
-    QVERIFY(s.modified());
+
+    ReportIdentity otherForm = newReport(14);
+    otherForm.institution = id.institution;
+    otherForm.district = id.district;
+    QVERIFY(s.open(otherForm));
+    QVERIFY(takenByAnother(id));
+    QVERIFY(!takenByAnother(otherForm));
     QVERIFY(m_prompter.messages.isEmpty());
     QVERIFY(s.close());
-    QVERIFY(!markerExists(id));
+    QVERIFY(!markerExists(otherForm));
 }
 
 void TestReportSession::loadFillsEntryQueues()

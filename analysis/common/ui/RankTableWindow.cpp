@@ -8,6 +8,7 @@
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/ListBinding.h"
 #include "runtime/ui/ListFormat.h"
+#include "runtime/ui/NumberField.h"
 #include "runtime/ui/QueueModel.h"
 #include "runtime/ui/WindowParts.h"
 #include "shell/ExcelLauncher.h"
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QSpinBox>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -34,6 +34,7 @@ using namespace Qt::StringLiterals;
 using runtime::Decimal;
 using runtime::ui::commandButton;
 using runtime::ui::createControl;
+using runtime::ui::NumberField;
 
 namespace {
 
@@ -157,8 +158,9 @@ RankTableWindow::RankTableWindow(const shell::ui::Services &services, const Rank
     m_minimum = numberField(u"?LOCMIN:2"_s, limitPicture().width());
     m_maximum = numberField(u"?LOCMAX:2"_s, limitPicture().width());
     m_step = numberField(u"?DI:2"_s, stepPicture().width());
-    m_count = createControl<QSpinBox>(this, u"?KOLDIAP"_s);
-    m_count->setRange(0, 255); // typed counts are clamped when accepted
+    m_count =
+        createControl<NumberField>(this, u"?KOLDIAP"_s, m_services.prompter, u"число диапазонов"_s);
+    m_count->setRange(1, RankTable::maxRangeCount);
     grid->addWidget(new QLabel(u"Min"_s, groups), 0, 0);
     grid->addWidget(m_minimum, 0, 1, 1, 2);
     grid->addWidget(new QLabel(u"Max"_s, groups), 1, 0);
@@ -194,12 +196,12 @@ RankTableWindow::RankTableWindow(const shell::ui::Services &services, const Rank
     connect(m_maximum, &QLineEdit::textEdited, this, [this] { typedInto(Typed::Maximum); });
     connect(m_step, &QLineEdit::textEdited, this, [this] { typedInto(Typed::Step); });
     // The window sets the count with its signals blocked: every change seen here is the user's.
-    connect(m_count, &QSpinBox::valueChanged, this, [this] { typedInto(Typed::Count); });
+    connect(m_count, &QLineEdit::textEdited, this, [this] { typedInto(Typed::Count); });
     for (QLineEdit *field : {m_minimum, m_maximum, m_step})
         connect(field, &QLineEdit::editingFinished, this, &RankTableWindow::acceptTyped);
     for (QLineEdit *field : m_bounds)
         connect(field, &QLineEdit::editingFinished, this, &RankTableWindow::acceptTyped);
-    connect(m_count, &QSpinBox::editingFinished, this, &RankTableWindow::acceptTyped);
+    connect(m_count, &QLineEdit::editingFinished, this, &RankTableWindow::acceptTyped);
     connect(calculate, &QPushButton::clicked, this, &RankTableWindow::calculate);
     connect(assign, &QPushButton::clicked, this, &RankTableWindow::assign);
     connect(map, &QPushButton::clicked, this, &RankTableWindow::openMap);
@@ -244,13 +246,19 @@ void RankTableWindow::typedInto(Typed field, int bound)
     m_pending.append(Pending{field, bound});
 }
 
-void RankTableWindow::acceptTyped()
+bool RankTableWindow::acceptTyped()
 {
+    // A count out of its range is refused before anything typed is taken.
+    const bool countTyped = std::any_of(m_pending.cbegin(), m_pending.cend(),
+                                        [](const Pending &p) { return p.field == Typed::Count; });
+    const std::optional<int> count = countTyped ? m_count->take() : std::nullopt;
+    if (countTyped && !count)
+        return false;
     const QList<Pending> pending = std::exchange(m_pending, {});
     bool countChanged = false;
     for (const Pending &p : pending) {
         if (p.field == Typed::Count) {
-            m_table.setRangeCount(m_count->value());
+            m_table.setRangeCount(*count);
             countChanged = true;
             continue;
         }
@@ -287,7 +295,7 @@ void RankTableWindow::acceptTyped()
         }
     }
     if (pending.isEmpty())
-        return;
+        return true;
     // Only the fields that were typed into are shown anew (with the count, the step it gave);
     // the others keep what they show.
     for (const Pending &p : pending) {
@@ -318,6 +326,7 @@ void RankTableWindow::acceptTyped()
         m_count->setValue(m_table.rangeCount());
         m_step->setText(shownDouble(stepPicture(), m_table.step()));
     }
+    return true;
 }
 
 void RankTableWindow::showFigures()
@@ -348,7 +357,8 @@ void RankTableWindow::showRows()
 
 void RankTableWindow::calculate()
 {
-    acceptTyped();
+    if (!acceptTyped())
+        return;
     m_table.splitRangesEvenly();
     m_table.assignRanges();
     showFigures();
@@ -358,20 +368,23 @@ void RankTableWindow::calculate()
 
 void RankTableWindow::assign()
 {
-    acceptTyped();
+    if (!acceptTyped())
+        return;
     m_table.assignRanges();
     showRows();
 }
 
 void RankTableWindow::openMap()
 {
-    acceptTyped();
+    if (!acceptTyped())
+        return;
     MapWindow::run(m_table.mapSource(), m_services.prompter, m_services.desktop, this);
 }
 
 void RankTableWindow::exportToExcel()
 {
-    acceptTyped();
+    if (!acceptTyped())
+        return;
     shell::ExcelLauncher excel(*m_services.office, m_services.prompter);
     RankTableExcel::exportRanks(m_table, excel);
 }

@@ -23,10 +23,10 @@
 
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
 
 namespace zemor::runtime::ui {
 class ListBinding;
+class NumberField;
 class QueueModel;
 } // namespace zemor::runtime::ui
 
@@ -57,7 +57,8 @@ private:
     void typedInto(Typed field, int bound = 0);
     // Takes what was typed into the field last edited into the table (leaving the field, or
     // pressing a button while still in it).
-    void acceptTyped();
+    // Takes what was typed into the fields; false when the count was refused.
+    bool acceptTyped();
     void showFigures();
     void showBounds();
     void showRows();
@@ -78,7 +79,7 @@ private:
     QLineEdit *m_minimum = nullptr;
     QLineEdit *m_maximum = nullptr;
     QLineEdit *m_step = nullptr;
-    QSpinBox *m_count = nullptr;
+    runtime::ui::NumberField *m_count = nullptr;
     std::array<QLineEdit *, 2 * RankTable::maxRangeCount> m_bounds{};
     runtime::ui::QueueModel *m_model = nullptr;
     runtime::ui::ListBinding *m_binding = nullptr;

@@ -2,7 +2,6 @@
 
 #include "analysis/ReportList.h"
 #include "analysis/common/ui/ChartDrawing.h"
-#include "analysis/common/ui/PeriodBox.h"
 #include "analysis/crosssections/CrossSectionPrint.h"
 #include "analysis/crosssections/ui/CrossSectionNameWindows.h"
 #include "data/DataContext.h"
@@ -14,6 +13,7 @@
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/DrawingSurface.h"
 #include "runtime/ui/ListBinding.h"
+#include "runtime/ui/NumberField.h"
 #include "runtime/ui/ProgressWindow.h"
 #include "runtime/ui/QueueModel.h"
 #include "runtime/ui/WaitCursor.h"
@@ -32,7 +32,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -41,6 +40,7 @@ namespace zemor::analysis::ui {
 using runtime::ui::commandButton;
 using runtime::ui::createControl;
 using runtime::ui::formatOf;
+using runtime::ui::NumberField;
 
 namespace {
 
@@ -61,24 +61,17 @@ QString markListFormat(bool dates)
                           "120L(2)|M~Строка~@s120@120L(2)|M~Графа~@s120@");
 }
 
-QSpinBox *spin(QWidget *parent, const QString &equate, int low, int high)
+NumberField *periodBox(QWidget *parent, const QString &equate, runtime::Prompter &prompter)
 {
-    auto *s = createControl<QSpinBox>(parent, equate);
-    s->setRange(low, high);
-    return s;
-}
-
-QSpinBox *periodBox(QWidget *parent, const QString &equate)
-{
-    auto *box = createControl<PeriodBox>(parent, equate);
-    box->setRange(0, 99999999);
+    auto *box = createControl<NumberField>(parent, equate, prompter, QStringLiteral("период"));
+    box->setRange(0, runtime::ui::dayNumberLimit);
     return box;
 }
 
-void showDates(std::initializer_list<QSpinBox *> boxes, bool dates)
+void showDates(std::initializer_list<NumberField *> boxes, bool dates)
 {
-    for (QSpinBox *box : boxes)
-        static_cast<PeriodBox *>(box)->setDates(dates);
+    for (NumberField *box : boxes)
+        box->setDates(dates);
 }
 
 QLineEdit *shown(QWidget *parent, const QString &equate)
@@ -173,10 +166,12 @@ void CrossSectionWindow::buildControls()
 
     m_periodGroup = new QGroupBox(this);
     auto *periodLayout = new QHBoxLayout(m_periodGroup);
-    m_year = spin(this, QStringLiteral("?LOCYEAR"), 1900, 2999);
+    m_year = createControl<NumberField>(this, QStringLiteral("?LOCYEAR"), m_services.prompter,
+                                        QStringLiteral("год"));
+    m_year->setRange(1900, 2999);
     m_year->setValue(m_marks.year());
-    m_from = periodBox(this, QStringLiteral("?LOCMES1"));
-    m_to = periodBox(this, QStringLiteral("?LOCMES2"));
+    m_from = periodBox(this, QStringLiteral("?LOCMES1"), m_services.prompter);
+    m_to = periodBox(this, QStringLiteral("?LOCMES2"), m_services.prompter);
     periodLayout->addWidget(m_year);
     periodLayout->addWidget(m_from);
     periodLayout->addWidget(m_to);
@@ -187,10 +182,10 @@ void CrossSectionWindow::buildControls()
     m_seriesGroup = new QGroupBox(QStringLiteral("Динамический ряд"), this);
     auto *seriesLayout = new QHBoxLayout(m_seriesGroup);
     seriesLayout->addWidget(new QLabel(QStringLiteral("c"), m_seriesGroup));
-    m_seriesFrom = periodBox(this, QStringLiteral("?DINMES1"));
+    m_seriesFrom = periodBox(this, QStringLiteral("?DINMES1"), m_services.prompter);
     seriesLayout->addWidget(m_seriesFrom);
     seriesLayout->addWidget(new QLabel(QStringLiteral("по"), m_seriesGroup));
-    m_seriesTo = periodBox(this, QStringLiteral("?DINMES2"));
+    m_seriesTo = periodBox(this, QStringLiteral("?DINMES2"), m_services.prompter);
     seriesLayout->addWidget(m_seriesTo);
     m_nameTip2 = shown(this, QStringLiteral("?NAMETIP:2"));
     m_nameTip2->setMaximumWidth(m_nameTip2->fontMetrics().averageCharWidth() * 14);
@@ -310,11 +305,7 @@ void CrossSectionWindow::buildControls()
     connect(m_newTable, &QPushButton::clicked, this, [this] { chooseTable(); });
     connect(m_upTable, &QPushButton::clicked, this, [this] { nextTable(-1); });
     connect(m_downTable, &QPushButton::clicked, this, [this] { nextTable(1); });
-    connect(m_year, &QSpinBox::editingFinished, this, [this] { changeYear(m_year->value()); });
-    connect(m_from, &QSpinBox::valueChanged, this,
-            [this](int from) { m_marks.setPeriod(from, m_marks.periodTo()); });
-    connect(m_to, &QSpinBox::valueChanged, this,
-            [this](int to) { m_marks.setPeriod(m_marks.periodFrom(), to); });
+    connect(m_year, &QLineEdit::editingFinished, this, [this] { changeYear(m_year->value()); });
     connect(plus, &QPushButton::clicked, this, [this] { addMark(); });
     connect(series, &QPushButton::clicked, this, [this] { addSeries(); });
     connect(m_grid, &QAbstractItemView::doubleClicked, this,
@@ -423,6 +414,17 @@ int CrossSectionWindow::selectedMark() const
     return selected.isEmpty() ? -1 : selected.first().row();
 }
 
+// The year and period of new marks as typed; false when a field refused what was typed.
+bool CrossSectionWindow::takePeriod()
+{
+    const std::optional<QList<int>> typed = NumberField::take({m_year, m_from, m_to});
+    if (!typed)
+        return false;
+    changeYear(typed->at(0));
+    m_marks.setPeriod(typed->at(1), typed->at(2));
+    return true;
+}
+
 void CrossSectionWindow::markCell(int row, int listColumn)
 {
     const int dataColumn = listColumn - gridTextColumns + 1;
@@ -433,6 +435,8 @@ void CrossSectionWindow::markCell(int row, int listColumn)
         m_services.prompter.beep();
         return;
     }
+    if (!takePeriod())
+        return;
     m_rowLine->setText(m_marks.grid()[row].shortName);
     const QStringList messages = m_marks.mark(row, qMax(dataColumn, 1), mode);
     showGrid();
@@ -442,6 +446,8 @@ void CrossSectionWindow::markCell(int row, int listColumn)
 
 void CrossSectionWindow::addMark()
 {
+    if (!takePeriod())
+        return;
     const QString message = m_marks.addMark(selectedMark());
     showMarks();
     if (!message.isEmpty())
@@ -450,8 +456,11 @@ void CrossSectionWindow::addMark()
 
 void CrossSectionWindow::addSeries()
 {
-    qint32 from = m_seriesFrom->value();
-    qint32 to = m_seriesTo->value();
+    const std::optional<QList<int>> typed = NumberField::take({m_seriesFrom, m_seriesTo});
+    if (!typed)
+        return;
+    qint32 from = typed->at(0);
+    qint32 to = typed->at(1);
     const QString message = m_marks.addSeries(selectedMark(), from, to, m_services.state.globYearS,
                                               m_services.state.globYearE);
     m_seriesFrom->setValue(from);
@@ -601,6 +610,8 @@ void CrossSectionWindow::saveMarks()
 
 void CrossSectionWindow::loadMarks()
 {
+    if (!takePeriod())
+        return;
     SavedCrossSections saved(m_context);
     const auto choose = [this](const QList<SavedCrossSectionChoice> &choices) {
         return SavedCrossSectionList::choose(choices, this);

@@ -37,7 +37,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QSpinBox;
 class QTableView;
 
 namespace zemor::data {
@@ -46,6 +45,7 @@ class DataContext;
 namespace zemor::runtime::ui {
 class DrawingSurface;
 class ListBinding;
+class NumberField;
 class QueueModel;
 } // namespace zemor::runtime::ui
 
@@ -89,6 +89,7 @@ public:
     runtime::ui::DrawingSurface *chart() const { return m_chart; }
 
     // What the controls do.
+    bool takePeriod();
     void markCell(int row, int listColumn);
     void addMark();
     void addSeries();
@@ -145,12 +146,12 @@ private:
     QGroupBox *m_markMode = nullptr;
     QButtonGroup *m_markModes = nullptr;
     QGroupBox *m_periodGroup = nullptr;
-    QSpinBox *m_year = nullptr;
-    QSpinBox *m_from = nullptr;
-    QSpinBox *m_to = nullptr;
+    runtime::ui::NumberField *m_year = nullptr;
+    runtime::ui::NumberField *m_from = nullptr;
+    runtime::ui::NumberField *m_to = nullptr;
     QGroupBox *m_seriesGroup = nullptr;
-    QSpinBox *m_seriesFrom = nullptr;
-    QSpinBox *m_seriesTo = nullptr;
+    runtime::ui::NumberField *m_seriesFrom = nullptr;
+    runtime::ui::NumberField *m_seriesTo = nullptr;
     QTableView *m_grid = nullptr;
     runtime::ui::QueueModel *m_gridModel = nullptr;
     runtime::ui::ListBinding *m_gridBinding = nullptr;

@@ -3,6 +3,7 @@
 #include "analysis/indicators/IndicatorFormulaFiles.h"
 #include "runtime/core/Prompter.h"
 #include "runtime/ui/Controls.h"
+#include "runtime/ui/NumberField.h"
 #include "runtime/ui/WindowParts.h"
 #include "shell/ui/HelpWindow.h"
 
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace zemor::analysis::ui {
@@ -21,6 +21,7 @@ namespace zemor::analysis::ui {
 using namespace Qt::StringLiterals;
 using runtime::ui::commandButton;
 using runtime::ui::createControl;
+using runtime::ui::NumberField;
 
 namespace {
 
@@ -72,9 +73,9 @@ IndicatorParametersWindow::IndicatorParametersWindow(const IndicatorDefinition &
     options->addWidget(m_series);
     m_period = createControl<QGroupBox>(this, u"?GROUP1"_s, u"За период"_s);
     auto *years = new QHBoxLayout(m_period);
-    m_firstYear = createControl<QSpinBox>(m_period, u"?YEAR1"_s);
-    m_lastYear = createControl<QSpinBox>(m_period, u"?YEAR2"_s);
-    for (QSpinBox *year : {m_firstYear, m_lastYear}) {
+    m_firstYear = createControl<NumberField>(m_period, u"?YEAR1"_s, m_prompter, u"год"_s);
+    m_lastYear = createControl<NumberField>(m_period, u"?YEAR2"_s, m_prompter, u"год"_s);
+    for (NumberField *year : {m_firstYear, m_lastYear}) {
         year->setRange(1900, 2999);
         years->addWidget(year);
     }
@@ -124,7 +125,7 @@ IndicatorParametersWindow::IndicatorParametersWindow(const IndicatorDefinition &
     m_period->setVisible(false);
 
     connect(m_series, &QCheckBox::toggled, this, &IndicatorParametersWindow::seriesToggled);
-    connect(m_firstYear, &QSpinBox::editingFinished, this,
+    connect(m_firstYear, &QLineEdit::editingFinished, this,
             &IndicatorParametersWindow::rebuildDefinition);
     connect(ok, &QPushButton::clicked, this, &IndicatorParametersWindow::run);
     connect(help, &QPushButton::clicked, this, [this] {
@@ -174,13 +175,20 @@ void IndicatorParametersWindow::rebuildDefinition()
     m_name->setCursorPosition(0);
 }
 
-IndicatorRequest IndicatorParametersWindow::request() const
+std::optional<IndicatorRequest> IndicatorParametersWindow::request()
 {
     IndicatorRequest r = m_base;
     r.layout = layout();
     r.series = m_series->isChecked();
     r.seriesFrom = m_firstYear->value();
     r.seriesTo = m_lastYear->value();
+    if (r.series) {
+        const std::optional<QList<int>> years = NumberField::take({m_firstYear, m_lastYear});
+        if (!years)
+            return std::nullopt;
+        r.seriesFrom = years->at(0);
+        r.seriesTo = years->at(1);
+    }
     r.twoYears = m_twoYears->isEnabled() && m_twoYears->isChecked() && !r.series;
     r.attachedPopulation = m_attached->isEnabled() && m_attached->isChecked();
     const bool districtOptions = m_groups->isEnabled();
@@ -193,11 +201,13 @@ void IndicatorParametersWindow::run()
 {
     // The series is cleared for the next run as soon as this run has taken it and its
     // definition (a copy: what the run changes for its years never reaches the window's).
-    const IndicatorRequest r = request();
+    const std::optional<IndicatorRequest> r = request();
+    if (!r)
+        return;
     const IndicatorDefinition d = m_definition;
     m_series->setChecked(false);
     if (m_runner)
-        m_runner(d, r);
+        m_runner(d, *r);
 }
 
 } // namespace zemor::analysis::ui

@@ -21,12 +21,16 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QRadioButton;
-class QSpinBox;
+
+namespace zemor::runtime::ui {
+class NumberField;
+}
 
 namespace zemor::analysis::ui {
 
@@ -45,8 +49,9 @@ public:
 
     static QString title() { return QStringLiteral("Параметры  показателя"); }
 
-    // The request the controls make now.
-    IndicatorRequest request() const;
+    // The request the controls make now; none when a year of the series refused what was typed
+    // (the user is back in it).
+    std::optional<IndicatorRequest> request();
     IndicatorLayout layout() const;
     // The definition a run takes now.
     const IndicatorDefinition &definition() const { return m_definition; }
@@ -68,8 +73,8 @@ private:
     QRadioButton *m_byInstitution = nullptr;
     QCheckBox *m_series = nullptr;
     QGroupBox *m_period = nullptr;
-    QSpinBox *m_firstYear = nullptr;
-    QSpinBox *m_lastYear = nullptr;
+    runtime::ui::NumberField *m_firstYear = nullptr;
+    runtime::ui::NumberField *m_lastYear = nullptr;
     QCheckBox *m_twoYears = nullptr;
     QCheckBox *m_attached = nullptr;
     QCheckBox *m_groups = nullptr;

@@ -6,6 +6,7 @@
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/ListBinding.h"
 #include "runtime/ui/ListFormat.h"
+#include "runtime/ui/NumberField.h"
 #include "runtime/ui/ProgressWindow.h"
 #include "runtime/ui/QueueModel.h"
 #include "runtime/ui/WindowParts.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -27,6 +27,7 @@ namespace zemor::analysis::ui {
 using namespace Qt::StringLiterals;
 using runtime::ui::commandButton;
 using runtime::ui::createControl;
+using runtime::ui::NumberField;
 
 namespace {
 
@@ -40,14 +41,12 @@ QString failureText(const runtime::Error &error)
     return error.where.isEmpty() ? error.message : error.where + u": "_s + error.message;
 }
 
-QSpinBox *numberField(QWidget *parent, const QString &equate, int digits, int value)
+NumberField *numberField(QWidget *parent, const QString &equate, runtime::Prompter &prompter,
+                         const QString &what, int minimum, int maximum, int value)
 {
-    auto *field = createControl<QSpinBox>(parent, equate);
-    field->setRange(0, digits == 4 ? 9999 : 99);
+    auto *field = createControl<NumberField>(parent, equate, prompter, what);
+    field->setRange(minimum, maximum);
     field->setValue(value);
-    field->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    field->setAlignment(Qt::AlignRight);
-    field->setMaximumWidth(field->fontMetrics().horizontalAdvance(QString(digits + 2, u'0')) + 12);
     return field;
 }
 
@@ -74,12 +73,13 @@ RatingWindow::RatingWindow(data::DataContext &context, shell::ui::Services servi
     auto *layout = new QVBoxLayout(this);
 
     auto *top = new QHBoxLayout;
-    m_year = numberField(this, u"?YEAR1"_s, 4, m_services.state.globYear);
+    m_year = numberField(this, u"?YEAR1"_s, m_services.prompter, u"год"_s, 1900, 2999,
+                         m_services.state.globYear);
     top->addWidget(m_year);
     top->addSpacing(12);
     top->addWidget(new QLabel(u"месяцы"_s, this));
-    m_firstMonth = numberField(this, u"?MES1"_s, 2, 0);
-    m_lastMonth = numberField(this, u"?MES2"_s, 2, 0);
+    m_firstMonth = numberField(this, u"?MES1"_s, m_services.prompter, u"месяц"_s, 0, 12, 0);
+    m_lastMonth = numberField(this, u"?MES2"_s, m_services.prompter, u"месяц"_s, 0, 12, 0);
     top->addWidget(m_firstMonth);
     top->addWidget(m_lastMonth);
     top->addSpacing(12);
@@ -133,16 +133,19 @@ bool RatingWindow::load()
     return true;
 }
 
-std::optional<RatingRequest> RatingWindow::request() const
+std::optional<RatingRequest> RatingWindow::request()
 {
     const int row = m_binding->currentRow();
     if (row < 0 || row >= m_indicators.size())
         return std::nullopt;
+    const std::optional<QList<int>> typed = NumberField::take({m_year, m_firstMonth, m_lastMonth});
+    if (!typed)
+        return std::nullopt;
     RatingRequest request;
     request.indicator = m_indicators[row];
-    request.year = m_year->value();
-    request.firstMonth = m_firstMonth->value();
-    request.lastMonth = m_lastMonth->value();
+    request.year = typed->at(0);
+    request.firstMonth = typed->at(1);
+    request.lastMonth = typed->at(2);
     request.type = defaultType;
     for (int t = 1; t <= 6; ++t)
         if (m_types[size_t(t - 1)]->isChecked())

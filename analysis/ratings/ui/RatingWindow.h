@@ -26,13 +26,13 @@
 
 class QCheckBox;
 class QRadioButton;
-class QSpinBox;
 
 namespace zemor::data {
 class DataContext;
 }
 namespace zemor::runtime::ui {
 class ListBinding;
+class NumberField;
 class QueueModel;
 } // namespace zemor::runtime::ui
 
@@ -60,8 +60,9 @@ public:
     const QList<RatingIndicator> &indicators() const { return m_indicators; }
     runtime::ui::ListBinding *binding() const { return m_binding; }
 
-    // What the window's controls ask for, for the list's current indicator (none without one).
-    std::optional<RatingRequest> request() const;
+    // What the window's controls ask for, for the list's current indicator: none without one,
+    // or when a field refused what was typed (the user is back in it).
+    std::optional<RatingRequest> request();
     // Computes the current indicator and tells what the run says; the run when it computed.
     std::optional<RatingRun> compute();
     // ?OK_1: compute() and, when it computed, the rating window until it is closed.
@@ -75,9 +76,9 @@ private:
     data::ReferenceNames m_districtNames;
     bool m_districtNamesRead = false;
 
-    QSpinBox *m_year = nullptr;
-    QSpinBox *m_firstMonth = nullptr;
-    QSpinBox *m_lastMonth = nullptr;
+    runtime::ui::NumberField *m_year = nullptr;
+    runtime::ui::NumberField *m_firstMonth = nullptr;
+    runtime::ui::NumberField *m_lastMonth = nullptr;
     QCheckBox *m_corrected = nullptr;
     std::array<QRadioButton *, 6> m_types{};
     runtime::ui::QueueModel *m_model = nullptr;

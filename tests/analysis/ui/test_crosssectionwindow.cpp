@@ -14,6 +14,7 @@
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/DrawingSurface.h"
 #include "runtime/ui/ListBinding.h"
+#include "runtime/ui/NumberField.h"
 #include "runtime/ui/QueueModel.h"
 #include "shell/AppState.h"
 #include "shell/ExcelLauncher.h"
@@ -35,7 +36,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
-#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 #include <algorithm>
@@ -123,7 +123,7 @@ private Q_SLOTS:
         QVERIFY(control<QLineEdit>(w, u"?TEXT1")
                     ->text()
                     .startsWith(QString::number(marks.currentTable()->code) + u' '));
-        QCOMPARE(control<QSpinBox>(w, u"?LOCMES1")->value(), 3);
+        QCOMPARE(control<runtime::ui::NumberField>(w, u"?LOCMES1")->value(), 3);
         QVERIFY(!control(w, u"?UPTABL")->isEnabled());
         QVERIFY(control<QCheckBox>(w, u"?GRAPHALL")->isHidden());
         QVERIFY(!control<QRadioButton>(w, u"?OPTION1:RADIO1")->isHidden());
@@ -163,17 +163,17 @@ private Q_SLOTS:
         QCOMPARE(marks.marks().size(), columns - 1 + marks.grid().size());
 
         // "+" with June only; the series of months 1..2; a series past December is refused.
-        control<QSpinBox>(w, u"?LOCMES1")->setValue(6);
-        control<QSpinBox>(w, u"?LOCMES2")->setValue(6);
+        control<runtime::ui::NumberField>(w, u"?LOCMES1")->setValue(6);
+        control<runtime::ui::NumberField>(w, u"?LOCMES2")->setValue(6);
         test::clickControl(w, u"?PLUSSWOD");
         const int afterPlus = columns + marks.grid().size();
         QCOMPARE(marks.marks().size(), afterPlus);
         QCOMPARE(marks.marks().last().periodFrom, 6);
-        control<QSpinBox>(w, u"?DINMES1")->setValue(1);
-        control<QSpinBox>(w, u"?DINMES2")->setValue(2);
+        control<runtime::ui::NumberField>(w, u"?DINMES1")->setValue(1);
+        control<runtime::ui::NumberField>(w, u"?DINMES2")->setValue(2);
         test::clickControl(w, u"?DINRJD");
         QCOMPARE(marks.marks().size(), afterPlus + 2);
-        control<QSpinBox>(w, u"?DINMES2")->setValue(13);
+        control<runtime::ui::NumberField>(w, u"?DINMES2")->setValue(13);
         test::clickControl(w, u"?DINRJD");
         QCOMPARE(run.prompter.lastText(), CrossSectionMarks::wrongPeriodText());
         QCOMPARE(marks.marks().size(), afterPlus + 2);
@@ -240,7 +240,7 @@ private Q_SLOTS:
         QCOMPARE(result->result().markCount(), count);
         QVERIFY(control(w, u"?OK")->isHidden());
         QVERIFY(control(w, u"?NEWFORM")->isHidden());
-        QVERIFY(control<QSpinBox>(w, u"?LOCYEAR")->isHidden());
+        QVERIFY(control<runtime::ui::NumberField>(w, u"?LOCYEAR")->isHidden());
         QVERIFY(!control<QCheckBox>(w, u"?GRAPHALL")->isHidden());
         QVERIFY(control<QWidget>(w, u"?OPTION1")->isHidden());
         auto *list = control<QTableView>(w, u"?BROWSE:1");
@@ -353,8 +353,8 @@ private Q_SLOTS:
         auto window = run.window();
         QWidget *w = window.get();
         window->markCell(0, 3);
-        control<QSpinBox>(w, u"?DINMES1")->setValue(1);
-        control<QSpinBox>(w, u"?DINMES2")->setValue(12);
+        control<runtime::ui::NumberField>(w, u"?DINMES1")->setValue(1);
+        control<runtime::ui::NumberField>(w, u"?DINMES2")->setValue(12);
         test::clickControl(w, u"?DINRJD");
         QCOMPARE(window->marks().marks().size(), 13); // two pages of nine marks
         test::clickControl(w, u"?OK");
@@ -475,22 +475,23 @@ private Q_SLOTS:
         auto window = run.window();
         QWidget *w = window.get();
         const CrossSectionMarks &marks = window->marks();
-        auto *from = control<QSpinBox>(w, u"?LOCMES1");
-        auto *to = control<QSpinBox>(w, u"?LOCMES2");
+        auto *from = control<runtime::ui::NumberField>(w, u"?LOCMES1");
+        auto *to = control<runtime::ui::NumberField>(w, u"?LOCMES2");
         QCOMPARE(control<QLineEdit>(w, u"?NAMETIP")->text(), u"дата"_s);
         QCOMPARE(from->text(), u"03.03.25"_s);
         QCOMPARE(to->text(), u"09.03.25"_s);
 
-        // A date typed in is taken as its day; a text that is no date is not.
-        to->selectAll();
-        QTest::keyClicks(to, u"05.03.25"_s);
-        to->interpretText();
-        QCOMPARE(to->value(), first + 2);
+        // A date typed in is taken as its day; a text that is no date is refused when a cell is
+        // marked, and stays as typed, selected, for the user to correct.
         to->selectAll();
         QTest::keyClicks(to, u"31.02.25"_s);
-        to->interpretText();
-        QCOMPARE(to->value(), first + 2);
-        QCOMPARE(to->text(), u"05.03.25"_s);
+        window->markCell(0, 3);
+        QCOMPARE(marks.marks().size(), 0);
+        QCOMPARE(run.prompter.texts(), QStringList{u"Введите дату в виде дд.мм.гг"_s});
+        QCOMPARE(to->text(), u"31.02.25"_s);
+        QCOMPARE(to->selectedText(), u"31.02.25"_s);
+        QTest::keyClicks(to, u"05.03.25"_s);
+        QCOMPARE(to->number(), first + 2);
 
         window->markCell(0, 3);
         QCOMPARE(marks.marks().size(), 1);
@@ -498,8 +499,8 @@ private Q_SLOTS:
         QCOMPARE(marks.marks().first().periodTo, first + 2);
 
         // The series of days 6 and 7 March.
-        auto *seriesFrom = control<QSpinBox>(w, u"?DINMES1");
-        auto *seriesTo = control<QSpinBox>(w, u"?DINMES2");
+        auto *seriesFrom = control<runtime::ui::NumberField>(w, u"?DINMES1");
+        auto *seriesTo = control<runtime::ui::NumberField>(w, u"?DINMES2");
         seriesFrom->setValue(first + 3);
         seriesTo->setValue(first + 4);
         QCOMPARE(seriesFrom->text(), u"06.03.25"_s);
@@ -538,8 +539,8 @@ private Q_SLOTS:
         Run run(&m_desktop, m_dir.filePath(u"daily-after.pdf"_s));
         auto window = run.window();
         QWidget *w = window.get();
-        auto *from = control<QSpinBox>(w, u"?LOCMES1");
-        auto *to = control<QSpinBox>(w, u"?LOCMES2");
+        auto *from = control<runtime::ui::NumberField>(w, u"?LOCMES1");
+        auto *to = control<runtime::ui::NumberField>(w, u"?LOCMES2");
         QCOMPARE(from->value(), 3);
         run.choices->form = {tools::DemoSummaries::dailyForm, u"Ежедневная сводка"_s, u"52-д"_s,
                              zemor::data::PeriodKind::Date};
@@ -647,8 +648,8 @@ private Q_SLOTS:
         const CrossSectionMark copy = window->marks().marks().last();
         QCOMPARE(copy.form, 7);
         QVERIFY(copy.periodTo > 0);
-        QCOMPARE(copy.periodFrom, control<QSpinBox>(w, u"?LOCMES1")->value());
-        QCOMPARE(copy.periodTo, control<QSpinBox>(w, u"?LOCMES2")->value());
+        QCOMPARE(copy.periodFrom, control<runtime::ui::NumberField>(w, u"?LOCMES1")->value());
+        QCOMPARE(copy.periodTo, control<runtime::ui::NumberField>(w, u"?LOCMES2")->value());
 
         // The table list chooses the second table; the previous button comes back.
         const QString first = control<QLineEdit>(w, u"?TEXT1")->text();
@@ -667,7 +668,7 @@ private Q_SLOTS:
         // A year without its directory: no tables, the marks stay; back to the year, the tables
         // come back.
         const int markCount = int(window->marks().marks().size());
-        auto *year = control<QSpinBox>(w, u"?LOCYEAR");
+        auto *year = control<runtime::ui::NumberField>(w, u"?LOCYEAR");
         year->setValue(1990);
         window->changeYear(year->value());
         QVERIFY(window->marks().tables().isEmpty());
@@ -697,8 +698,8 @@ private Q_SLOTS:
         auto window = run.window();
         QWidget *w = window.get();
         window->markCell(0, 3);
-        control<QSpinBox>(w, u"?DINMES1")->setValue(1);
-        control<QSpinBox>(w, u"?DINMES2")->setValue(12);
+        control<runtime::ui::NumberField>(w, u"?DINMES1")->setValue(1);
+        control<runtime::ui::NumberField>(w, u"?DINMES2")->setValue(12);
         while (window->marks().marks().size() < 1500)
             test::clickControl(w, u"?DINRJD");
         QVERIFY(run.context.open(data::FileId::RASRES));

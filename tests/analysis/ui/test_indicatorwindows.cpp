@@ -18,6 +18,7 @@
 #include "runtime/text/Cp1251.h"
 #include "runtime/ui/DrawingSurface.h"
 #include "runtime/ui/ListBinding.h"
+#include "runtime/ui/NumberField.h"
 #include "runtime/ui/QueueModel.h"
 #include "shell/AppState.h"
 #include "shell/ExcelLauncher.h"
@@ -34,7 +35,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -345,7 +345,7 @@ void TestIndicatorWindows::parametersMakeTheRequest()
     auto *two = control<QCheckBox>(window, u"?TWO"_s);
     auto *groups = control<QCheckBox>(window, u"?GRUPNAS"_s);
     QVERIFY(!group->isVisible());
-    QCOMPARE(control<QSpinBox>(window, u"?YEAR1"_s)->value(), 2021);
+    QCOMPARE(control<runtime::ui::NumberField>(window, u"?YEAR1"_s)->value(), 2021);
 
     // "Динамический ряд" shows its years and clears "за 2 года".
     two->setChecked(true);
@@ -358,7 +358,7 @@ void TestIndicatorWindows::parametersMakeTheRequest()
     control<QRadioButton>(window, u"?OPTION1:RADIO1"_s)->setChecked(true);
     QVERIFY(groups->isEnabled());
     groups->setChecked(true);
-    control<QSpinBox>(window, u"?YEAR1"_s)->setValue(2023);
+    control<runtime::ui::NumberField>(window, u"?YEAR1"_s)->setValue(2023);
     shoot(window, u"indicator-parameters"_s);
     control<QPushButton>(window, u"?OK"_s)->click();
     QCOMPARE(runs.size(), 1);
@@ -413,14 +413,14 @@ void TestIndicatorWindows::seriesStartsFromThePredecessor()
         },
         prompter);
     auto *name = control<QLineEdit>(window, u"?QST:NAME:2"_s);
-    auto *first = control<QSpinBox>(window, u"?YEAR1"_s);
+    auto *first = control<runtime::ui::NumberField>(window, u"?YEAR1"_s);
     control<QCheckBox>(window, u"?DINRJD"_s)->setChecked(true);
     QCOMPARE(window.definition().id, 101);
     first->setValue(2023);
     Q_EMIT first->editingFinished();
     QCOMPARE(window.definition().id, 105);
     QCOMPARE(name->text(), u"Заболеваемость (до 2025 года)"_s);
-    control<QSpinBox>(window, u"?YEAR2"_s)->setValue(2026);
+    control<runtime::ui::NumberField>(window, u"?YEAR2"_s)->setValue(2026);
     control<QPushButton>(window, u"?OK"_s)->click();
     QCOMPARE(runs.size(), 1);
     QCOMPARE(runs[0].first, 105);
@@ -704,8 +704,8 @@ void TestIndicatorWindows::fromTheListToTheResults()
         {u"P1$SCRY"_s, // a series by rows
          [&](QWidget *w) {
              control<QCheckBox>(*w, u"?DINRJD"_s)->setChecked(true);
-             control<QSpinBox>(*w, u"?YEAR1"_s)->setValue(2024);
-             control<QSpinBox>(*w, u"?YEAR2"_s)->setValue(2025);
+             control<runtime::ui::NumberField>(*w, u"?YEAR1"_s)->setValue(2024);
+             control<runtime::ui::NumberField>(*w, u"?YEAR2"_s)->setValue(2025);
              press(w, u"?OK"_s);
          }},
         {u"P1$SCRL"_s,

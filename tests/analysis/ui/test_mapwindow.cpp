@@ -11,6 +11,7 @@
 #include "runtime/fs/Paths.h"
 #include "runtime/text/Cp1251.h"
 #include "runtime/ui/Controls.h"
+#include "runtime/ui/NumberField.h"
 #include "shell/AppState.h"
 #include "support/DemoWorkDir.h"
 #include "support/FileBytes.h"
@@ -29,7 +30,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QSpinBox>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -119,7 +119,7 @@ void TestMapWindow::everyOptionAgainstTheTable()
     RankTableWindow window(services(), regionSource(u"Охват <прививками> & осмотрами"_s));
     window.show();
     // Four ranges, one narrowed by hand so that some districts lie in none.
-    auto *count = control<QSpinBox>(&window, u"?KOLDIAP");
+    auto *count = control<runtime::ui::NumberField>(&window, u"?KOLDIAP");
     count->selectAll();
     QTest::keyClicks(count, u"4"_s);
     test::clickControl(&window, u"?RASH1");

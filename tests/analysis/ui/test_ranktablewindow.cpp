@@ -10,6 +10,7 @@
 #include "runtime/report/PageSink.h"
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/ListBinding.h"
+#include "runtime/ui/NumberField.h"
 #include "runtime/ui/QueueModel.h"
 #include "shell/AppState.h"
 #include "shell/ExcelLauncher.h"
@@ -21,7 +22,6 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,7 +66,7 @@ RankTableSource districts(const QString &lines)
 // Typed as the user types: the field's text selected and typed over.
 void type(QWidget *window, QStringView equate, const QString &text)
 {
-    if (auto *spin = findControl<QSpinBox>(window, equate)) {
+    if (auto *spin = findControl<runtime::ui::NumberField>(window, equate)) {
         spin->selectAll();
         QTest::keyClicks(spin, text);
         return;
@@ -78,7 +78,7 @@ void type(QWidget *window, QStringView equate, const QString &text)
 
 QString shown(QWidget *window, QStringView equate)
 {
-    if (auto *spin = findControl<QSpinBox>(window, equate))
+    if (auto *spin = findControl<runtime::ui::NumberField>(window, equate))
         return spin->text();
     return control<QLineEdit>(window, equate)->text();
 }
@@ -177,8 +177,8 @@ void TestRankTableWindow::typedValuesGoIntoTheTable_data()
     // The step 5/3 shows as 1.667; read back it would end the last range at 10.001.
     QTest::newRow("the shown step is not read back")
         << u"!?RASH1"_s << u"5~6.667 6.667~8.333 8.333~10"_s << u"3 2 2 1"_s << u"10.000"_s;
-    QTest::newRow("count 7 gives five ranges")
-        << u"?KOLDIAP=7 !?RASH1"_s << u"5~6 6~7 7~8 8~9 9~10"_s << u"5 3 3 1"_s << u"10.000"_s;
+    QTest::newRow("count 5 gives five ranges")
+        << u"?KOLDIAP=5 !?RASH1"_s << u"5~6 6~7 7~8 8~9 9~10"_s << u"5 3 3 1"_s << u"10.000"_s;
     QTest::newRow("a typed step moves the maximum")
         << u"?LOCMIN:2=0 ?KOLDIAP=5 ?DI:2=1,5 !?RASH1"_s << u"0~1.5 1.5~3 3~4.5 4.5~6 6~7.5"_s
         << u"3 2 2 4"_s << u"7.500"_s;

@@ -17,6 +17,7 @@
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/DrawingSurface.h"
 #include "runtime/ui/ListBinding.h"
+#include "runtime/ui/NumberField.h"
 #include "runtime/ui/QueueModel.h"
 #include "shell/ExcelLauncher.h"
 #include "support/RecordingOffice.h"
@@ -32,7 +33,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -152,12 +152,12 @@ class TestRatingWindows : public QObject
     // window, by its controls.
     static void choose(RatingWindow &window, int id, int type)
     {
-        findControl<QSpinBox>(&window, u"?YEAR1")->setValue(year);
+        findControl<runtime::ui::NumberField>(&window, u"?YEAR1")->setValue(year);
         for (int r = 0; r < window.indicators().size(); ++r)
             if (window.indicators()[r].id == id)
                 window.binding()->selectRow(r);
-        findControl<QSpinBox>(&window, u"?MES1")->setValue(1);
-        findControl<QSpinBox>(&window, u"?MES2")->setValue(12);
+        findControl<runtime::ui::NumberField>(&window, u"?MES1")->setValue(1);
+        findControl<runtime::ui::NumberField>(&window, u"?MES2")->setValue(12);
         findControl<QRadioButton>(&window, u"?TIP_RASH_QI:2:RADIO%1"_s.arg(type))->click();
     }
 
@@ -228,9 +228,9 @@ private Q_SLOTS:
         QCOMPARE(columnTexts(window->binding(), 0), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
         QCOMPARE(columnTexts(window->binding(), 3),
                  (QStringList{u"Качество 1"_s, u"Качество 2"_s, u"Качество 3"_s}));
-        QCOMPARE(findControl<QSpinBox>(window.get(), u"?YEAR1")->value(), year + 1);
-        QCOMPARE(findControl<QSpinBox>(window.get(), u"?MES1")->value(), 0);
-        QCOMPARE(findControl<QSpinBox>(window.get(), u"?MES2")->value(), 0);
+        QCOMPARE(findControl<runtime::ui::NumberField>(window.get(), u"?YEAR1")->value(), year + 1);
+        QCOMPARE(findControl<runtime::ui::NumberField>(window.get(), u"?MES1")->value(), 0);
+        QCOMPARE(findControl<runtime::ui::NumberField>(window.get(), u"?MES2")->value(), 0);
         QVERIFY(findControl<QCheckBox>(window.get(), u"?NORMA_2")->isChecked());
         QVERIFY(findControl<QRadioButton>(window.get(), u"?TIP_RASH_QI:2:RADIO3")->isChecked());
         QCOMPARE(window->request()->type, 3);

@@ -10,6 +10,7 @@
 #include "runtime/report/PageSink.h"
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/ListBinding.h"
+#include "runtime/ui/NumberField.h"
 #include "runtime/ui/QueueModel.h"
 #include "shell/AppState.h"
 #include "shell/ExcelLauncher.h"
@@ -25,7 +26,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -82,8 +82,8 @@ private Q_SLOTS:
         QCOMPARE(run.prompter.texts(),
                  QStringList{SubmittedReports::yearBoundsText(test::demoYear, test::demoYear)});
         QVERIFY(!window->isModal());
-        QCOMPARE(findControl<QSpinBox>(window, u"?MES1")->value(), 12);
-        QCOMPARE(findControl<QSpinBox>(window, u"?MES2")->value(), 12);
+        QCOMPARE(findControl<runtime::ui::NumberField>(window, u"?MES1")->value(), 12);
+        QCOMPARE(findControl<runtime::ui::NumberField>(window, u"?MES2")->value(), 12);
         QVERIFY(!list->lines().isEmpty());
         for (const SubmittedReportLine &line : list->lines())
             QCOMPARE(line.period, 12);
@@ -102,7 +102,7 @@ private Q_SLOTS:
         QPointer<QWidget> window = SubmittedReportsWindow::run(run.context, run.services(), true);
         QVERIFY(window);
         QCOMPARE(run.prompter.texts(), QStringList{SubmittedReports::noReportsText()});
-        QCOMPARE(findControl<QSpinBox>(window, u"?MES1")->value(), 1);
+        QCOMPARE(findControl<runtime::ui::NumberField>(window, u"?MES1")->value(), 1);
         QCOMPARE(findControl<QLabel>(window, u"?STRING3")->text(), u"Всего отчетов: 0"_s);
         // Nothing to print.
         test::clickControl(window, u"?PRNT1");
@@ -164,8 +164,8 @@ private Q_SLOTS:
         window->resize(1100, 600);
 
         // March: the pseudo-institutions added to the demo, with their names.
-        findControl<QSpinBox>(window, u"?MES1")->setValue(3);
-        findControl<QSpinBox>(window, u"?MES2")->setValue(3);
+        findControl<runtime::ui::NumberField>(window, u"?MES1")->setValue(3);
+        findControl<runtime::ui::NumberField>(window, u"?MES2")->setValue(3);
         test::clickControl(window, u"?OK");
         const int city = lineOf(list->lines(), 21101, 3);
         QVERIFY(city >= 0);
@@ -189,8 +189,8 @@ private Q_SLOTS:
         QCOMPARE(run.prompter.texts(), QStringList{shell::ExcelLauncher::doneText()});
 
         // Months 6..7 of one institution give two lines in order.
-        findControl<QSpinBox>(window, u"?MES1")->setValue(6);
-        findControl<QSpinBox>(window, u"?MES2")->setValue(7);
+        findControl<runtime::ui::NumberField>(window, u"?MES1")->setValue(6);
+        findControl<runtime::ui::NumberField>(window, u"?MES2")->setValue(7);
         test::clickControl(window, u"?OK");
         const SubmittedReportLine first = list->lines().first();
         QCOMPARE(first.period, 6);
@@ -216,7 +216,7 @@ private Q_SLOTS:
         // An annual form hides the range and lists period 0 after "OK".
         run.choices->form = {12, u"Годовой"_s, u"12"_s, zemor::data::PeriodKind::Year};
         test::clickControl(window, u"?NEWFORM");
-        QVERIFY(findControl<QSpinBox>(window, u"?MES1")->isHidden());
+        QVERIFY(findControl<runtime::ui::NumberField>(window, u"?MES1")->isHidden());
         QCOMPARE(list->form(), 12);
         test::clickControl(window, u"?OK");
         QVERIFY(!list->lines().isEmpty());

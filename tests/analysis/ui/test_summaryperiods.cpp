@@ -22,6 +22,7 @@
 #include "runtime/fs/Paths.h"
 #include "runtime/report/PageList.h"
 #include "runtime/ui/ListBinding.h"
+#include "runtime/ui/NumberField.h"
 #include "runtime/ui/WidgetPrompter.h"
 #include "shell/ExcelLauncher.h"
 #include "shell/ui/HelpWindow.h"
@@ -37,7 +38,6 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
-#include <QSpinBox>
 #include <QTest>
 
 #include <functional>
@@ -72,7 +72,7 @@ using tools::DemoSummaries;
 namespace {
 
 // Types `text` over what the box shows, as a user would.
-void typeInto(QSpinBox *box, const QString &text)
+void typeInto(runtime::ui::NumberField *box, const QString &text)
 {
     box->setFocus();
     box->selectAll();
@@ -201,8 +201,8 @@ private Q_SLOTS:
         std::unique_ptr<ReportListWindow> list(qobject_cast<ReportListWindow *>(
             ReportListWindow::run(run.context, run.services(), true)));
         QVERIFY(list);
-        auto *from = findControl<QSpinBox>(list.get(), u"?MES1");
-        auto *to = findControl<QSpinBox>(list.get(), u"?MES2");
+        auto *from = findControl<runtime::ui::NumberField>(list.get(), u"?MES1");
+        auto *to = findControl<runtime::ui::NumberField>(list.get(), u"?MES2");
         from->setValue(4);
         to->setValue(6);
         test::clickControl(list.get(), u"?OK");
@@ -270,8 +270,8 @@ private Q_SLOTS:
         std::unique_ptr<ReportListWindow> list(qobject_cast<ReportListWindow *>(
             ReportListWindow::run(run.context, run.services(), true)));
         QVERIFY(list);
-        auto *fromBox = findControl<QSpinBox>(list.get(), u"?MES1");
-        auto *toBox = findControl<QSpinBox>(list.get(), u"?MES2");
+        auto *fromBox = findControl<runtime::ui::NumberField>(list.get(), u"?MES1");
+        auto *toBox = findControl<runtime::ui::NumberField>(list.get(), u"?MES2");
         typeInto(fromBox, QString::number(from));
         typeInto(toBox, QString::number(to));
         test::clickControl(list.get(), u"?OK");
@@ -307,8 +307,8 @@ private Q_SLOTS:
         std::unique_ptr<ReportListWindow> list(qobject_cast<ReportListWindow *>(
             ReportListWindow::run(run.context, run.services(), true)));
         QVERIFY(list);
-        auto *from = findControl<QSpinBox>(list.get(), u"?MES1");
-        auto *to = findControl<QSpinBox>(list.get(), u"?MES2");
+        auto *from = findControl<runtime::ui::NumberField>(list.get(), u"?MES1");
+        auto *to = findControl<runtime::ui::NumberField>(list.get(), u"?MES2");
         // The latest day of the week of reports, 9 March 2025.
         QCOMPARE(from->text(), u"09.03.25"_s);
         QCOMPARE(to->text(), u"09.03.25"_s);
@@ -327,19 +327,20 @@ private Q_SLOTS:
 
         test::clickControl(list.get(), u"?ALLES");
         bool shown = false;
-        WindowWatch watch([](QWidget *w) { return qobject_cast<SummaryWindow *>(w) != nullptr; },
-                          [&](QWidget *w) {
-                              auto *summary = qobject_cast<SummaryWindow *>(w);
-                              shown = true;
-                              QCOMPARE(findControl<QSpinBox>(w, u"?MES1")->text(), u"03.03.25"_s);
-                              QCOMPARE(findControl<QSpinBox>(w, u"?MES2")->text(), u"05.03.25"_s);
-                              // Column 1 of row 1: 4, 5, 6 from 101 and 5, 6, 7 from 102.
-                              const analysis::SummaryRow *row = summary->summary().row(1);
-                              QVERIFY(row);
-                              QCOMPARE(row->value(1), runtime::Decimal(33));
-                              test::grabWindow(w, u"summary-daily"_s);
-                              w->close();
-                          });
+        WindowWatch watch(
+            [](QWidget *w) { return qobject_cast<SummaryWindow *>(w) != nullptr; },
+            [&](QWidget *w) {
+                auto *summary = qobject_cast<SummaryWindow *>(w);
+                shown = true;
+                QCOMPARE(findControl<runtime::ui::NumberField>(w, u"?MES1")->text(), u"03.03.25"_s);
+                QCOMPARE(findControl<runtime::ui::NumberField>(w, u"?MES2")->text(), u"05.03.25"_s);
+                // Column 1 of row 1: 4, 5, 6 from 101 and 5, 6, 7 from 102.
+                const analysis::SummaryRow *row = summary->summary().row(1);
+                QVERIFY(row);
+                QCOMPARE(row->value(1), runtime::Decimal(33));
+                test::grabWindow(w, u"summary-daily"_s);
+                w->close();
+            });
         QVERIFY(list->summarize());
         QVERIFY(shown);
 
@@ -349,8 +350,8 @@ private Q_SLOTS:
         std::unique_ptr<CompletenessWindow> window(
             qobject_cast<CompletenessWindow *>(opened.data()));
         QVERIFY(window);
-        auto *first = findControl<QSpinBox>(window.get(), u"?MES");
-        auto *last = findControl<QSpinBox>(window.get(), u"?MES_");
+        auto *first = findControl<runtime::ui::NumberField>(window.get(), u"?MES");
+        auto *last = findControl<runtime::ui::NumberField>(window.get(), u"?MES_");
         last->setValue(3);
         findControl<QCheckBox>(window.get(), u"?TIP1_5")->setChecked(true);
         QCOMPARE(first->text(), u"01.01.25"_s);

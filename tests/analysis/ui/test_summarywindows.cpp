@@ -22,6 +22,7 @@
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/ListBinding.h"
 #include "runtime/ui/ListWindow.h"
+#include "runtime/ui/NumberField.h"
 #include "runtime/ui/ProgressWindow.h"
 #include "runtime/ui/QueueModel.h"
 #include "shell/AppState.h"
@@ -51,7 +52,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -108,8 +108,8 @@ private Q_SLOTS:
         QCOMPARE(list->objectName(), u"P1$SCRL"_s);
         QVERIFY(list->windowTitle().startsWith(ReportListWindow::title()));
         QVERIFY(!list->isModal());
-        QCOMPARE(findControl<QSpinBox>(list.get(), u"?MES1")->value(), 12);
-        QCOMPARE(findControl<QSpinBox>(list.get(), u"?MES2")->value(), 12);
+        QCOMPARE(findControl<runtime::ui::NumberField>(list.get(), u"?MES1")->value(), 12);
+        QCOMPARE(findControl<runtime::ui::NumberField>(list.get(), u"?MES2")->value(), 12);
         QVERIFY(findControl<QPushButton>(list.get(), u"?POKAS")->isEnabled());
         QVERIFY(findControl<QPushButton>(list.get(), u"?RASRES1")->isEnabled());
         // The form's field shows its code, however long the name beside it.
@@ -117,8 +117,8 @@ private Q_SLOTS:
         QVERIFY(form->text().startsWith(u"51 "_s));
         QCOMPARE(form->cursorPosition(), 0);
 
-        findControl<QSpinBox>(list.get(), u"?MES1")->setValue(1);
-        findControl<QSpinBox>(list.get(), u"?MES2")->setValue(3);
+        findControl<runtime::ui::NumberField>(list.get(), u"?MES1")->setValue(1);
+        findControl<runtime::ui::NumberField>(list.get(), u"?MES2")->setValue(3);
         test::clickControl(list.get(), u"?OK");
         // 101 and 102 for three months, 501 for three, 21006 for three.
         QCOMPARE(list->list().entries().size(), 12);
@@ -159,7 +159,7 @@ private Q_SLOTS:
         // Reset, then the searches.
         test::clickControl(list.get(), u"?SBROS");
         QCOMPARE(list->list().markedCount(), 0);
-        findControl<QSpinBox>(list.get(), u"?POISKKODLPU")->setValue(501);
+        findControl<runtime::ui::NumberField>(list.get(), u"?POISKKODLPU")->setValue(501);
         test::clickControl(list.get(), u"?POISKKOD_LPU");
         QCOMPARE(list->list().entries()[list->binding()->currentRow()].institution, 501);
         // A sort by the code column, twice: descending the second time.
@@ -183,8 +183,8 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(exchange));
         std::unique_ptr<ReportListWindow> list(openList(run));
         QVERIFY(list);
-        findControl<QSpinBox>(list.get(), u"?MES1")->setValue(4);
-        findControl<QSpinBox>(list.get(), u"?MES2")->setValue(6);
+        findControl<runtime::ui::NumberField>(list.get(), u"?MES1")->setValue(4);
+        findControl<runtime::ui::NumberField>(list.get(), u"?MES2")->setValue(6);
         test::clickControl(list.get(), u"?OK");
         test::clickControl(list.get(), u"?ALLES");
         QCOMPARE(list->list().markedCount(), list->list().entries().size());
@@ -198,8 +198,8 @@ private Q_SLOTS:
                 QVERIFY2(summary, qPrintable(w->windowTitle()));
                 shown = true;
                 QCOMPARE(summary->objectName(), u"P1$SCRL"_s);
-                QCOMPARE(findControl<QSpinBox>(w, u"?MES1")->value(), 4);
-                QCOMPARE(findControl<QSpinBox>(w, u"?MES2")->value(), 6);
+                QCOMPARE(findControl<runtime::ui::NumberField>(w, u"?MES1")->value(), 4);
+                QCOMPARE(findControl<runtime::ui::NumberField>(w, u"?MES2")->value(), 6);
                 QVERIFY(!summary->summary().rows.isEmpty());
                 QVERIFY(summary->binding()->model()->rowCount() > 0);
                 QVERIFY(findControl<QPushButton>(w, u"?PRNT1")->isEnabled());
@@ -398,8 +398,8 @@ private Q_SLOTS:
         Run run(&m_desktop, m_dir.filePath(u"cancel.pdf"_s));
         std::unique_ptr<ReportListWindow> list(openList(run));
         QVERIFY(list);
-        findControl<QSpinBox>(list.get(), u"?MES1")->setValue(1);
-        findControl<QSpinBox>(list.get(), u"?MES2")->setValue(12);
+        findControl<runtime::ui::NumberField>(list.get(), u"?MES1")->setValue(1);
+        findControl<runtime::ui::NumberField>(list.get(), u"?MES2")->setValue(12);
         test::clickControl(list.get(), u"?OK");
         test::clickControl(list.get(), u"?ALLES");
         run.prompter.messages.clear();
@@ -425,9 +425,19 @@ private Q_SLOTS:
         QCOMPARE(window->objectName(), u"P1$SCRL"_s);
         QCOMPARE(window->windowTitle(), u"Полнота отчета "_s);
         run.state.globYear = DemoSummaries::year + 1;
-        findControl<QSpinBox>(window, u"?MES")->setValue(1);
-        findControl<QSpinBox>(window, u"?MES_")->setValue(3);
-        test::clickControl(window, u"?OK1");
+        // The keyboard starts in the first month (the year is only shown), its text selected:
+        // the months are typed over, the first, Tab, the last, Enter.
+        auto *first = findControl<QWidget>(window, u"?MES");
+        auto *last = findControl<QWidget>(window, u"?MES_");
+        QVERIFY(first && last);
+        QTRY_COMPARE(QApplication::focusWidget(), first);
+        QTest::keyClicks(first, u"1"_s);
+        QTest::keyClick(first, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), last);
+        QTest::keyClicks(last, u"3"_s);
+        QCOMPARE(first->property("text").toString(), u"1"_s);
+        QCOMPARE(last->property("text").toString(), u"3"_s);
+        QTest::keyClick(last, Qt::Key_Return);
         QCOMPARE(findControl<QLineEdit>(window, u"?GLOBYEAR")->text(),
                  QString::number(DemoSummaries::year));
         QVERIFY(!window->table().rows.isEmpty());
@@ -609,7 +619,7 @@ private Q_SLOTS:
         list->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(list.get()));
         const qsizetype opened = list->list().entries().size(); // the newest month
-        auto *from = findControl<QSpinBox>(list.get(), u"?MES1");
+        auto *from = findControl<runtime::ui::NumberField>(list.get(), u"?MES1");
         from->setFocus(Qt::TabFocusReason);
         QTest::keyClicks(from, u"1"_s);
         auto *ok = findControl<QPushButton>(list.get(), u"?OK");

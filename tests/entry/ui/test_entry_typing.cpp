@@ -22,7 +22,9 @@
 #include "tools/DemoSummaries.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -399,17 +401,24 @@ void TestEntryTyping::inPlaceAtThePictureEdge_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("refusal");
-    const QString tooWide = u"%1 не помещается в шаблон @n_9"_s;
-    QTest::newRow("correcting a full field") << u"60"_s << u"30"_s << u"30"_s << QString();
-    QTest::newRow("into an empty field") << QString() << u"30"_s << u"30"_s << QString();
-    QTest::newRow("widest") << u"60"_s << u"999999999"_s << u"999999999"_s << QString();
-    QTest::newRow("widest negative") << u"60"_s << u"-99999999"_s << u"-99999999"_s << QString();
+    QTest::addColumn<bool>("pasted"); // from the clipboard, not typed key by key
+    const QString tooWide = u"Не более 9 цифр"_s;
+    const QString whole = u"В графе только целые числа"_s;
+    QTest::newRow("correcting a full field") << u"60"_s << u"30"_s << u"30"_s << QString() << false;
+    QTest::newRow("into an empty field") << QString() << u"30"_s << u"30"_s << QString() << false;
+    QTest::newRow("widest") << u"60"_s << u"999999999"_s << u"999999999"_s << QString() << false;
+    QTest::newRow("widest negative")
+        << u"60"_s << u"-99999999"_s << u"-99999999"_s << QString() << false;
+    QTest::newRow("places that are zeros") << u"60"_s << u"30,0"_s << u"30"_s << QString() << false;
     QTest::newRow("one digit too many")
-        << u"60"_s << u"1000000000"_s << u"60"_s << tooWide.arg(u"1000000000"_s);
-    QTest::newRow("ten digits") << u"60"_s << u"1234567890"_s << u"60"_s
-                                << tooWide.arg(u"1234567890"_s);
+        << u"60"_s << u"1000000000"_s << u"60"_s << tooWide << false;
+    QTest::newRow("ten digits") << u"60"_s << u"1234567890"_s << u"60"_s << tooWide << false;
     QTest::newRow("negative, one digit too many")
-        << QString() << u"-999999999"_s << u"0"_s << tooWide.arg(u"-999999999"_s);
+        << QString() << u"-999999999"_s << u"0"_s << u"Не более 8 цифр"_s << false;
+    QTest::newRow("half a person") << u"60"_s << u"2.5"_s << u"60"_s << whole << false;
+    QTest::newRow("a place typed") << u"60"_s << u"1234.5"_s << u"60"_s << whole << false;
+    QTest::newRow("pasted with a comma") << u"60"_s << u"1 234,5"_s << u"60"_s << whole << true;
+    QTest::newRow("pasted whole") << u"60"_s << u"1 234"_s << u"1234"_s << QString() << true;
 }
 
 void TestEntryTyping::inPlaceAtThePictureEdge()
@@ -418,6 +427,7 @@ void TestEntryTyping::inPlaceAtThePictureEdge()
     QFETCH(QString, typed);
     QFETCH(QString, stored);
     QFETCH(QString, refusal);
+    QFETCH(bool, pasted);
     const ReportIdentity id = form7Report();
     QVERIFY(storeRowOneOne({dec(u"12"_s), before.isEmpty() ? Decimal() : dec(before)}));
     std::unique_ptr<EntryWindow> window = openWindow();
@@ -430,7 +440,12 @@ void TestEntryTyping::inPlaceAtThePictureEdge()
     QTRY_VERIFY(editorOf(list));
     QLineEdit *editor = editorOf(list);
     QCOMPARE(editor->selectedText(), before.isEmpty() ? u"0"_s : before);
-    QTest::keyClicks(editor, typed);
+    if (pasted) {
+        QGuiApplication::clipboard()->setText(typed);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        QTest::keyClicks(editor, typed);
+    }
     QCOMPARE(editor->text(), typed); // nothing typed is dropped
     QTest::keyClick(editor, Qt::Key_Return);
     if (refusal.isEmpty()) {
@@ -448,6 +463,7 @@ void TestEntryTyping::inPlaceAtThePictureEdge()
         QTest::keyClick(editor, Qt::Key_Escape);
     }
     QTRY_VERIFY(!editorOf(list));
+    QCOMPARE(reason->text(), QString()); // the refusal went with the edit
 
     QTest::mouseClick(findControl<QPushButton>(window.get(), u"?SAVEOTH"), Qt::LeftButton);
     QCOMPARE(storedValue(id, rowOneOneId, 2), stored);
@@ -471,7 +487,11 @@ void TestEntryTyping::rowFormCorrectedFromTheKeyboard_data()
     QTest::newRow("widest") << u"tab"_s << u"999999999"_s << u"999999999"_s << QString();
     QTest::newRow("widest negative") << u"enter"_s << u"-99999999"_s << u"-99999999"_s << QString();
     QTest::newRow("one digit too many")
-        << u"down"_s << u"1000000000"_s << u"60"_s << u"1000000000 не помещается в шаблон @n_9"_s;
+        << u"down"_s << u"1000000000"_s << u"60"_s << u"Не более 9 цифр"_s;
+    QTest::newRow("half a person")
+        << u"tab"_s << u"2.5"_s << u"60"_s << u"В графе только целые числа"_s;
+    QTest::newRow("a place typed")
+        << u"enter"_s << u"1 234,5"_s << u"60"_s << u"В графе только целые числа"_s;
 }
 
 void TestEntryTyping::rowFormCorrectedFromTheKeyboard()

@@ -19,6 +19,7 @@
 #include "runtime/report/PageSink.h"
 #include "runtime/store/KeyedFile.h"
 #include "runtime/ui/Controls.h"
+#include "runtime/ui/NumberField.h"
 #include "runtime/ui/ProgressWindow.h"
 #include "runtime/ui/QueueModel.h"
 #include "shell/AppState.h"
@@ -41,7 +42,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -145,8 +145,8 @@ std::unique_ptr<IntraFormRunWindow> TestRunWindows::window(const QDate &today)
 void TestRunWindows::setScope(IntraFormRunWindow &w, int scope, int from, int to)
 {
     findControl<QRadioButton>(&w, u"?OPTION1:RADIO%1"_s.arg(scope))->setChecked(true);
-    findControl<QSpinBox>(&w, u"?MES1")->setValue(from);
-    findControl<QSpinBox>(&w, u"?MES2")->setValue(to);
+    findControl<runtime::ui::NumberField>(&w, u"?MES1")->setValue(from);
+    findControl<runtime::ui::NumberField>(&w, u"?MES2")->setValue(to);
 }
 
 void TestRunWindows::firstWindowDefaults()
@@ -156,8 +156,8 @@ void TestRunWindows::firstWindowDefaults()
     QCOMPARE(w->objectName(), u"P1$SCRL"_s);
     QCOMPARE(w->windowTitle(), u"Список внутриформенные контроли"_s);
     // January: December to December; the district as a whole.
-    QCOMPARE(findControl<QSpinBox>(w.get(), u"?MES1")->value(), 12);
-    QCOMPARE(findControl<QSpinBox>(w.get(), u"?MES2")->value(), 12);
+    QCOMPARE(findControl<runtime::ui::NumberField>(w.get(), u"?MES1")->value(), 12);
+    QCOMPARE(findControl<runtime::ui::NumberField>(w.get(), u"?MES2")->value(), 12);
     QVERIFY(findControl<QRadioButton>(w.get(), u"?OPTION1:RADIO3")->isChecked());
     QCOMPARE(findControl<QLineEdit>(w.get(), u"?GLOBYEAR")->text(), u"2025"_s);
     for (const char *equate : {"?SBROS", "?ALLES", "?OK", "?CANCEL"})

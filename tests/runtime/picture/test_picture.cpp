@@ -188,7 +188,7 @@ void PictureTest::formatNumber()
     if (shown.startsWith(u'#')) {
         QVERIFY(!back);
         QCOMPARE(back.error().code, ErrorCode::InvalidData);
-        QCOMPARE(p.parseNumber(value).error().code, ErrorCode::Overflow);
+        QCOMPARE(p.parseNumber(v.rounded(p.places()).toString()).error().code, ErrorCode::Overflow);
     } else {
         QVERIFY2(back, qPrintable(back ? QString() : back.error().message));
         QCOMPARE(*back, v.rounded(p.places()));
@@ -228,7 +228,7 @@ void PictureTest::parseNumber_data()
 {
     QTest::addColumn<QString>("picture");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("expected"); // value, or empty for an error
+    QTest::addColumn<QString>("expected"); // the value, or for an error what the user is told
     QTest::addColumn<int>("error");
 
     const int invalid = int(ErrorCode::InvalidData);
@@ -236,16 +236,34 @@ void PictureTest::parseNumber_data()
     QTest::newRow("blank is 0") << u"@n_12"_s << u"    "_s << u"0"_s << 0;
     QTest::newRow("grouping blanks and comma")
         << u"n15.3"_s << u" 1 234 567,891 "_s << u"1234567.891"_s << 0;
-    QTest::newRow("rounded to the places") << u"@n_12"_s << u"2.5"_s << u"3"_s << 0;
-    QTest::newRow("rounded half away, negative") << u"n15.3"_s << u"-0,0005"_s << u"-0.001"_s << 0;
     QTest::newRow("zero-filled") << u"n04"_s << u"0062"_s << u"62"_s << 0;
-    QTest::newRow("fits after rounding") << u"n_4"_s << u"999.5"_s << u"1000"_s << 0;
     QTest::newRow("negative that fits") << u"n_4"_s << u"-999"_s << u"-999"_s << 0;
+    QTest::newRow("places as zeros") << u"@n_9"_s << u"30.000"_s << u"30"_s << 0;
+    QTest::newRow("places the picture shows") << u"@n_10.2"_s << u"1,05"_s << u"1.05"_s << 0;
     QTest::newRow("text picture keeps every digit")
         << u"@s10"_s << u"123.4567"_s << u"123.4567"_s << 0;
-    QTest::newRow("too many digits") << u"n_4"_s << u"12345"_s << QString() << overflow;
-    QTest::newRow("rounds out of the width") << u"n_4"_s << u"9999.5"_s << QString() << overflow;
-    QTest::newRow("negative too wide") << u"n_4"_s << u"-1000"_s << QString() << overflow;
+    // Places beyond the picture are refused, never rounded.
+    QTest::newRow("half a person")
+        << u"@n_9"_s << u"2.5"_s << u"В графе только целые числа"_s << invalid;
+    QTest::newRow("pasted with a comma")
+        << u"@n_9"_s << u"1 234,5"_s << u"В графе только целые числа"_s << invalid;
+    QTest::newRow("one place too many")
+        << u"@n_10.2"_s << u"1.005"_s << u"Не более 2 знаков после запятой"_s << invalid;
+    QTest::newRow("one place shown")
+        << u"@n_6.1"_s << u"13.66"_s << u"Не более 1 знака после запятой"_s << invalid;
+    QTest::newRow("negative, below the places")
+        << u"n15.3"_s << u"-0,0005"_s << u"Не более 3 знаков после запятой"_s << invalid;
+    QTest::newRow("would round into the width")
+        << u"n_4"_s << u"999.5"_s << u"В графе только целые числа"_s << invalid;
+    // Too wide: the digits that fit, in words.
+    QTest::newRow("too many digits") << u"n_4"_s << u"12345"_s << u"Не более 4 цифр"_s << overflow;
+    QTest::newRow("ten digits in nine")
+        << u"@n_9"_s << u"1234567890"_s << u"Не более 9 цифр"_s << overflow;
+    QTest::newRow("negative too wide")
+        << u"n_4"_s << u"-1000"_s << u"Не более 3 цифр"_s << overflow;
+    QTest::newRow("one digit") << u"n_2"_s << u"-10"_s << u"Не более 1 цифры"_s << overflow;
+    QTest::newRow("before the point")
+        << u"@n_10.2"_s << u"12345678"_s << u"Не более 7 цифр до запятой"_s << overflow;
     QTest::newRow("beyond any decimal")
         << u"@n_12"_s << u"1"_s + QString(45, u'0') << QString() << overflow;
     QTest::newRow("letters") << u"@n_12"_s << u"12a"_s << QString() << invalid;
@@ -264,6 +282,8 @@ void PictureTest::parseNumber()
     if (error != 0) {
         QVERIFY(!v);
         QCOMPARE(int(v.error().code), error);
+        if (!expected.isEmpty())
+            QCOMPARE(v.error().message, expected);
     } else {
         QVERIFY2(v, qPrintable(v ? QString() : v.error().message));
         QCOMPARE(v->toString(), expected);

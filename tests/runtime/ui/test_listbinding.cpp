@@ -99,6 +99,38 @@ const QString entryFormat =
     u"16L|FM~Nстроки~@s9@7L(1)|F~Ош.~L(0)@s1@E(0FFH,,,)80L|F_M~Название~@S100@E(,0E6FFFFH,,)"
     "7C|F_M@S1@43R|_M~1всего~L@n_9@43R|_M~2мужчин~L@n_10.2@43C|_M~3~L@n_9@"_s;
 
+// A load's result list: period, form code and name, institution code and name, rows.
+const QString resultFormat =
+    u"24R(2)|M~период~C(0)28R(2)|M~КодФормы~C(0)@n3@110L(2)|M~Форма~@s200@28R(2)|M~КодЛПУ~C(0)"
+    "90L(2)|M~ЛПУ~@s200@60L(2)|M~записей~@s50@"_s;
+
+// Counts, line by line, the values read the way the binding reads them to measure a cell.
+class CountingModel : public QueueModel
+{
+public:
+    using QueueModel::QueueModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == ValueRole && index.isValid())
+            ++reads[index.row()];
+        return QueueModel::data(index, role);
+    }
+    int mostReads() const
+    {
+        int most = 0;
+        for (const int n : std::as_const(reads))
+            most = std::max(most, n);
+        return most;
+    }
+    mutable QHash<int, int> reads;
+};
+
+QVariantList resultLine(int n, const QString &name)
+{
+    return {n % 12 + 1, 30 + n % 7, u"Сведения о медицинских кадрах"_s,
+            1000 + n,   name,       QString::number(4 + n % 3)};
+}
+
 } // namespace
 
 class ListBindingTest : public QObject
@@ -128,6 +160,8 @@ private Q_SLOTS:
     void draggedWidthStaysAndCutFiguresShowAFill();
     void numberWithoutPictureShowsAFill();
     void textsAndHeadingsShowWhole();
+    void eachLineMeasuredOnce_data();
+    void eachLineMeasuredOnce();
 };
 
 void ListBindingTest::layout()
@@ -515,8 +549,8 @@ void ListBindingTest::typedInput_data()
     const int overflow = int(ErrorCode::Overflow);
     QTest::newRow("decimal with comma")
         << u"20R@n_8.2@"_s << dec(u"1"_s) << u"12,5"_s << dec(u"12.5"_s) << none;
-    QTest::newRow("decimal rounded to the places")
-        << u"20R@n_8.2@"_s << QVariant() << u"0.125"_s << dec(u"0.13"_s) << none;
+    QTest::newRow("decimal beyond the places")
+        << u"20R@n_8.2@"_s << QVariant() << u"0.125"_s << QVariant() << invalid;
     QTest::newRow("not a number") << u"20R@n_8.2@"_s << dec(u"1"_s) << u"12a"_s << QVariant()
                                   << invalid;
     QTest::newRow("too many digits")
@@ -761,6 +795,75 @@ void ListBindingTest::textsAndHeadingsShowWhole()
     view.setColumnWidth(4, 10);
     const int at = header->sectionViewportPosition(4) + 5;
     QCOMPARE(toolTipAt(header->viewport(), QPoint(at, header->height() / 2)), u"1всего"_s);
+}
+
+enum class Fill { OneByOne, Batch, NewSet, MarkedOneByOne, ChangedOneByOne, Sorted };
+
+void ListBindingTest::eachLineMeasuredOnce_data()
+{
+    QTest::addColumn<Fill>("fill");
+    QTest::newRow("appended one by one") << Fill::OneByOne;
+    QTest::newRow("appended in one batch") << Fill::Batch;
+    QTest::newRow("a new set of lines") << Fill::NewSet;
+    QTest::newRow("marked one by one") << Fill::MarkedOneByOne;
+    QTest::newRow("changed one by one") << Fill::ChangedOneByOne;
+    QTest::newRow("sorted") << Fill::Sorted;
+}
+
+// However a list of a thousand lines is filled or changed, line by line or at once, each line's
+// texts are measured a bounded number of times, and the longest of them shows whole.
+void ListBindingTest::eachLineMeasuredOnce()
+{
+    QFETCH(Fill, fill);
+    constexpr int count = 1000;
+    const QString longest = u"Центральная районная больница № 700"_s;
+    QList<QVariantList> lines;
+    for (int n = 0; n < count; ++n)
+        lines.append(resultLine(n, n == 700 ? longest : u"ЦРБ %1"_s.arg(n)));
+    const bool before =
+        fill == Fill::MarkedOneByOne || fill == Fill::ChangedOneByOne || fill == Fill::Sorted;
+
+    QTableView view;
+    CountingModel model(7);
+    if (before)
+        model.setLines(lines);
+    model.setMarkColumn(5, 6);
+    ListBinding binding(&view, &model, format(resultFormat));
+    model.reads.clear();
+
+    switch (fill) {
+    case Fill::OneByOne:
+        for (const QVariantList &l : std::as_const(lines))
+            model.appendLine(l);
+        break;
+    case Fill::Batch:
+        model.appendLines(lines.mid(0, 10));
+        model.appendLines(lines.mid(10));
+        break;
+    case Fill::NewSet:
+        model.setLines(lines);
+        break;
+    case Fill::MarkedOneByOne:
+        for (int row = 0; row < count; ++row)
+            model.setMarked(row, true);
+        break;
+    case Fill::ChangedOneByOne:
+        for (int row = 0; row < count; ++row)
+            model.setValue(row, 4, model.value(row, 4).toString() + u" (ЦРБ)"_s);
+        break;
+    case Fill::Sorted:
+        binding.sortByHeading(4);
+        binding.sortByHeading(4);
+        break;
+    }
+
+    QCOMPARE(model.rowCount(), count);
+    // A line read once per column, and once more for the mark it shows, is measured once.
+    QVERIFY2(model.mostReads() <= 2 * model.columnCount(),
+             qPrintable(u"a line read %1 times"_s.arg(model.mostReads())));
+    const int needed = QFontMetrics(view.font()).horizontalAdvance(longest);
+    QVERIFY2(view.columnWidth(4) > needed,
+             qPrintable(u"%1 pixels for %2"_s.arg(view.columnWidth(4)).arg(needed)));
 }
 
 QTEST_MAIN(ListBindingTest)

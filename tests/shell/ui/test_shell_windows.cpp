@@ -9,6 +9,7 @@
 #include "runtime/ini/IniFile.h"
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/ListBinding.h"
+#include "runtime/ui/NumberField.h"
 #include "shell/AppState.h"
 #include "shell/PickFromList.h"
 #include "shell/PickInstitution.h"
@@ -29,7 +30,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -98,7 +98,7 @@ void ShellWindowsTest::frameOnDemo()
     QCOMPARE(frame.windowTitle(),
              QStringLiteral("Мониторинг системы здравоохранения Таргинской области"));
     QCOMPARE(state.globYear, qint16(2026));
-    auto *year = findControl<QSpinBox>(&frame, u"?GLOBYEAR");
+    auto *year = findControl<runtime::ui::NumberField>(&frame, u"?GLOBYEAR");
     QVERIFY(year);
     QCOMPARE(year->value(), 2026);
     QCOMPARE(findControl<QLineEdit>(&frame, u"?GLOBYEAR_S")->text(), QStringLiteral("2025"));
@@ -116,8 +116,10 @@ void ShellWindowsTest::frameOnDemo()
     for (const QString &text : {u"Год"_s, u"Период"_s, u"ПОЧТА"_s})
         QVERIFY2(labels.contains(text), qPrintable(labels.join(u'|')));
 
-    // A year typed on the frame is the process's year, beyond the bounds too.
-    year->setValue(2031);
+    // A year typed on the frame is the process's year once typed, beyond the bounds too.
+    year->selectAll();
+    QTest::keyClicks(year, u"2031"_s);
+    QTest::keyClick(year, Qt::Key_Return);
     QCOMPARE(state.globYear, qint16(2031));
 
     // Every item is there; only those whose procedure exists can be used.
@@ -421,6 +423,13 @@ void ShellWindowsTest::periodWindow_data()
     QTest::newRow("month 14") << month << QStringLiteral("14") << false << 0;
     QTest::newRow("month 0") << month << QStringLiteral("0") << false << 0;
     QTest::newRow("not a number") << month << QStringLiteral("x") << false << 0;
+    QTest::newRow("blanks around") << month << QStringLiteral(" 3 ") << true << 3;
+    QTest::newRow("quarter 2.6") << int(data::PeriodKind::Quarter) << QStringLiteral("2.6") << false
+                                 << 0;
+    QTest::newRow("quarter 1,5") << int(data::PeriodKind::Quarter) << QStringLiteral("1,5") << false
+                                 << 0;
+    QTest::newRow("month 3.0") << month << QStringLiteral("3.0") << false << 0;
+    QTest::newRow("week 1.5") << int(data::PeriodKind::Week) << QStringLiteral("1.5") << false << 0;
     QTest::newRow("quarter 5") << quarter << QStringLiteral("5") << true << 5;
     QTest::newRow("quarter 6") << quarter << QStringLiteral("6") << false << 0;
     QTest::newRow("half-year 3") << half << QStringLiteral("3") << true << 3;
@@ -453,6 +462,11 @@ void ShellWindowsTest::periodWindow()
         QVERIFY(window.isVisible());
         QCOMPARE(prompter.texts(), QStringList{QStringLiteral("Ошибка")});
         QCOMPARE(field->text(), typed);
+        // Back in the field, the refused text is selected: what is typed next replaces it.
+        QCOMPARE(field->selectedText(), typed);
+        const QString next = kind == int(data::PeriodKind::Date) ? u"150325"_s : u"2"_s;
+        QTest::keyClicks(field, next);
+        QCOMPARE(field->text(), next);
     }
 }
 
