@@ -238,6 +238,7 @@ runtime::report::PageList SubmittedReports::layOut(const SubmittedPrint &print)
     if (print.lines.isEmpty())
         return {};
     runtime::report::ReportDefinition def;
+    def.reportHeaderFirst = true; // the title above the column heading
     QFont bold;
     bold.setBold(true);
     const double widths[] = {60, 35, 85};

@@ -1,7 +1,9 @@
 #include "analysis/Summary.h"
 
+#include "data/Codes.h"
 #include "data/DataContext.h"
 #include "data/ExistingFile.h"
+#include "data/ReferenceNames.h"
 #include "data/records/SapkiRecord.h"
 #include "entry/RelationCode.h"
 #include "entry/ReportReader.h"
@@ -174,6 +176,25 @@ Result<Summary> SummaryCalculation::sumReports(data::DataContext &context,
         }
     };
 
+    // Each district once: a district's summary and the region's own reports wait until every
+    // report is read, and count only where the reports of the places they sum up do not.
+    DistrictsOnce<entry::StoredReport> once;
+    const qint64 form = request.form.code;
+    auto take = [&](const entry::StoredReport &report) {
+        switch (standingOf(report.institution, form)) {
+        case Standing::Institution:
+            once.institutionSummed(form, report.period, report.district);
+            add(report);
+            break;
+        case Standing::DistrictSummary:
+            once.hold(form, report.period, *data::districtOfTotalCode(report.institution), report);
+            break;
+        case Standing::Region:
+            once.holdRegion(form, report.period, report.institution, report);
+            break;
+        }
+    };
+
     entry::ReportReader reader(context);
     entry::ReportRange range;
     range.year = request.year;
@@ -186,7 +207,7 @@ Result<Summary> SummaryCalculation::sumReports(data::DataContext &context,
                 return {};
             if (report.institution == 0 || report.district == 0)
                 summary.zeroCode = true;
-            add(report);
+            take(report);
             return {};
         };
         range.periodFrom = from;
@@ -214,7 +235,7 @@ Result<Summary> SummaryCalculation::sumReports(data::DataContext &context,
             range.periodFrom = range.periodTo = it.key();
             range.institutions = it.value();
             Status s = reader.reports(range, [&](const entry::StoredReport &report) -> Status {
-                add(report);
+                take(report);
                 return {};
             });
             if (!s)
@@ -225,6 +246,16 @@ Result<Summary> SummaryCalculation::sumReports(data::DataContext &context,
     }
     if (progress && progress->cancelled())
         return runtime::fail(ErrorCode::Cancelled);
+    (void)once.release(summary.leftOut, [&](const entry::StoredReport &report) {
+        add(report);
+        return true;
+    });
+    if (!summary.leftOut.districts.isEmpty() || summary.leftOut.region) {
+        const auto names = data::ReferenceNames::read(context, data::ReferenceNames::Districts);
+        if (!names)
+            return std::unexpected(names.error());
+        summary.notes = leftOutNotes(*names, summary.leftOut);
+    }
 
     summary.rows.reserve(qsizetype(sums.size()));
     for (const auto &[rowId, s] : sums) {

@@ -6,6 +6,11 @@
 // периода" the last, any other column the sum over the periods), then shown table by table
 // against the table's column control rules.
 //
+// Each district counts once: a district's summary report (21000 + district) is summed only for
+// a period for which no report of an institution of its district is, and the region's own
+// reports (20000, 20001) only for a period for which nothing else is (analysis/DistrictsOnce.h);
+// what is left out is said in the summary's notes.
+//
 // Sums are exact: each is a DECIMAL(19,3); a sum that does not fit is an Overflow error that
 // names the row and column, and no summary results. Reports are read through entry's
 // ReportReader (each report in one read transaction) from the data file of the year the request
@@ -15,6 +20,7 @@
 // Column kinds come from `grafa` (GRA:VID): value index GRA:COD - TAB:SM, 1..35. A column
 // without a kind of its own (outside 1..35, or of a table without columns) is a plain sum.
 
+#include "analysis/DistrictsOnce.h"
 #include "analysis/ReportList.h"
 #include "entry/FormCatalogue.h"
 #include "entry/ReportRows.h"
@@ -87,6 +93,10 @@ struct Summary
     qint32 to = 0;          // T
     QList<SummaryRow> rows; // by row id
     bool zeroCode = false;  // a record of institution or district 0 was summed
+    // Districts' summaries and the region's own reports left out beside the reports of the
+    // places they sum up (each district counts once), and the lines that say so.
+    LeftOut leftOut;
+    QStringList notes;
 
     const SummaryRow *row(int rowId) const;
     // The rows as a report, for the whole-report check.

@@ -20,7 +20,7 @@ using runtime::text::clipped;
 QString SummaryFileWritten::message() const
 {
     return QStringLiteral("Число записей:") + QString::number(count) + QStringLiteral(" в файле") +
-           path;
+           name;
 }
 
 qint32 SummaryOutput::summaryInstitution(const SummaryFileTarget &target)
@@ -108,7 +108,7 @@ Result<SummaryFileWritten> SummaryOutput::writeSummaryFile(const Summary &summar
     const QString path = writer->path().isEmpty() ? name : writer->path();
     if (Status s = writer->commit(); !s)
         return notWritten(s.error());
-    return SummaryFileWritten{path, writer->count()};
+    return SummaryFileWritten{path, name, writer->count()};
 }
 
 QString SummaryOutput::workbookValue(const Decimal &value)

@@ -41,10 +41,11 @@ struct SummaryFileTarget
 
 struct SummaryFileWritten
 {
-    QString path;
+    QString path; // on disk
+    QString name; // as the user knows it: ExchangePath, "ssw", code, "F", form
     qint64 count = 0;
 
-    // "Число записей:" & count & " в файле" & the file name.
+    // "Число записей:" & count & " в файле" & the file's name as the user knows it.
     QString message() const;
 };
 

@@ -29,6 +29,8 @@ namespace {
 
 // The longest name a loaded file takes (before ".xml").
 constexpr int plainNameLength = 100;
+// How many numbered names a moved file tries beside its own when that is taken.
+constexpr int maxNumberedNames = 999;
 // What an institution text of the file holds at most.
 constexpr int institutionTextLength = 150;
 
@@ -41,6 +43,55 @@ QByteArrayView between(QByteArrayView line, QByteArrayView open, QByteArrayView 
     const qsizetype start = at + open.size();
     const qsizetype end = line.indexOf(close, start);
     return line.sliced(start, end < 0 ? line.size() - start : end - start);
+}
+
+bool isNameByte(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == ':' || c == '-' || c == '.' || uchar(c) >= 0x80;
+}
+
+// The name of the document's outermost element: its first start tag that is no declaration,
+// processing instruction, comment or document type; empty when there is none.
+QByteArrayView rootName(QByteArrayView bytes)
+{
+    qsizetype i = 0;
+    while ((i = bytes.indexOf('<', i)) >= 0) {
+        const QByteArrayView rest = bytes.sliced(i);
+        const auto skipPast = [&](QByteArrayView end) {
+            const qsizetype at = bytes.indexOf(end, i + 2);
+            return at < 0 ? qsizetype(-1) : at + end.size();
+        };
+        if (rest.startsWith("<?") || rest.startsWith("<!")) {
+            i = skipPast(rest.startsWith("<?")     ? QByteArrayView("?>")
+                         : rest.startsWith("<!--") ? QByteArrayView("-->")
+                                                   : QByteArrayView(">"));
+            if (i < 0)
+                return {};
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < bytes.size() && isNameByte(bytes[end]))
+            ++end;
+        return bytes.sliced(i + 1, end - i - 1);
+    }
+    return {};
+}
+
+// Where the last closing tag "</name>" (blanks allowed before ">") of `bytes` starts; -1 for
+// none.
+qsizetype lastClosingTag(QByteArrayView bytes, QByteArrayView name)
+{
+    const QByteArray open = "</" + name.toByteArray();
+    for (qsizetype at = bytes.lastIndexOf(open); at >= 0;
+         at = at == 0 ? -1 : bytes.lastIndexOf(open, at - 1)) {
+        qsizetype i = at + open.size();
+        while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t'))
+            ++i;
+        if (i < bytes.size() && bytes[i] == '>')
+            return at;
+    }
+    return -1;
 }
 
 // The encoding="…" of the XML declaration at the start of the file; empty without one.
@@ -260,6 +311,26 @@ XmlScan Form62XmlImport::scan(QByteArrayView bytes)
             return lines[++i];
         return std::nullopt;
     };
+    // A line that opens `tag` and does not close it was cut; the first such line is named.
+    const QString notClosed =
+        QStringLiteral("в строке %1 тег <%2> не закрыт (нет </%2>): файл оборван или испорчен");
+    qsizetype lastTagEnd = 0; // in `bytes`, after the last closing tag the scan used
+    const auto closed = [&](qsizetype at, QByteArrayView tag) {
+        const QByteArrayView line = lines[at];
+        const QByteArray open = '<' + tag.toByteArray() + '>';
+        const QByteArray close = "</" + tag.toByteArray() + '>';
+        const qsizetype opened = line.indexOf(open);
+        const qsizetype end = opened < 0 ? -1 : line.indexOf(close, opened + open.size());
+        if (opened >= 0 && end < 0) {
+            if (out.cut.isEmpty())
+                out.cut = notClosed.arg(std::min<qsizetype>(at + 1, INT_MAX))
+                              .arg(QString::fromLatin1(tag));
+            return false;
+        }
+        if (end >= 0)
+            lastTagEnd = std::max(lastTagEnd, (line.data() - bytes.data()) + end + close.size());
+        return true;
+    };
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QByteArrayView line = lines[i];
         const qsizetype codeAt = line.indexOf("<CODE>");
@@ -276,8 +347,10 @@ XmlScan Form62XmlImport::scan(QByteArrayView bytes)
             out.crowdedSkipped = true;
             continue;
         }
+        if (!closed(i, "CODE"))
+            continue;
         if (line.contains("<CODE>62_str_01</CODE>")) {
-            if (const auto sval = valueLine(i, "<SVAL>")) {
+            if (const auto sval = valueLine(i, "<SVAL>"); sval && closed(i, "SVAL")) {
                 out.institutionText =
                     withEntities(decode(between(*sval, "<SVAL>", "</SVAL>"), &out.institutionClean))
                         .left(institutionTextLength);
@@ -287,11 +360,23 @@ XmlScan Form62XmlImport::scan(QByteArrayView bytes)
         }
         const QString code = decode(between(line, "<CODE>", "</CODE>"));
         const auto nval = valueLine(i, "<NVAL>");
-        if (nval && nval->contains("<NVAL>")) {
+        if (nval && nval->contains("<NVAL>") && closed(i, "NVAL")) {
             const QString value = decode(between(*nval, "<NVAL>", "</NVAL>"));
             if (!value.trimmed().isEmpty())
                 out.cells.append(XmlCell{code, value});
         }
+    }
+    // The cells must lie inside the report, and its closing tag come after them.
+    const QByteArrayView root = rootName(bytes);
+    if (out.cut.isEmpty() && out.codesSeen) {
+        if (root.isEmpty() || root == "CODE" || root == "NVAL" || root == "SVAL")
+            out.cut = QStringLiteral("ячейки не внутри тега отчета: файл оборван в начале или это "
+                                     "не файл отчета");
+        else if (lastClosingTag(bytes, root) < lastTagEnd)
+            out.cut = QStringLiteral("файл кончается (строка %1) раньше закрывающего тега отчета "
+                                     "</%2>: файл оборван")
+                          .arg(std::min<qsizetype>(lines.size(), INT_MAX))
+                          .arg(QString::fromUtf8(root));
     }
     for (int n = 0; n < 2; ++n) {
         const qsizetype at = out.institutionText.indexOf(QLatin1Char('"'));
@@ -337,6 +422,8 @@ QString Form62XmlImport::nothingToLoadText(const QString &path, const XmlScan &s
 
 QString Form62XmlImport::nothingToLoadReason(const XmlScan &scan)
 {
+    if (!scan.cut.isEmpty())
+        return QStringLiteral("файл не загружен: ") + scan.cut;
     if (scan.crowdedSkipped || (scan.cells.isEmpty() && scan.crowdedLine > 0))
         return QStringLiteral("в строке %1 несколько тегов <CODE>, а ячейки читаются по одной в "
                               "строке (код, затем значение в той же или следующей строке); "
@@ -425,6 +512,7 @@ XmlLoadOutcome Form62XmlImport::load(const XmlScan &scan, const XmlInstitution &
     using State = XmlLoadOutcome::State;
     XmlLoadOutcome out;
     const QString file = fileNameOf(path.trimmed());
+    out.file = file;
     if (const QString refused = nothingToLoadText(path, scan); !refused.isEmpty()) {
         out.notRead = refused;
         return out;
@@ -498,7 +586,7 @@ XmlLoadOutcome Form62XmlImport::load(const XmlScan &scan, const XmlInstitution &
         return out;
     }
     if (!twice->isEmpty() && !overlap.confirmed(*twice)) {
-        out.state = State::Declined;
+        out.state = State::TwiceDeclined;
         return out;
     }
     const auto decide = [&](bool exists) {
@@ -538,11 +626,11 @@ XmlLoadOutcome Form62XmlImport::load(const XmlScan &scan, const XmlInstitution &
     if (scan.institutionClean)
         name = plainFileName(scan.institutionText) + QStringLiteral(".xml");
     else
-        out.errors.append(file + QStringLiteral(": текст учреждения в файле не в кодировке %1, "
-                                                "файл перенесен под своим именем")
-                                     .arg(scan.declaredEncoding.isEmpty()
-                                              ? QStringLiteral("windows-1251")
-                                              : scan.declaredEncoding));
+        out.notes.append(file + QStringLiteral(": текст учреждения в файле не в кодировке %1, "
+                                               "файл перенесен под своим именем")
+                                    .arg(scan.declaredEncoding.isEmpty()
+                                             ? QStringLiteral("windows-1251")
+                                             : scan.declaredEncoding));
     moveFile(out, path, folder, name);
     return out;
 }
@@ -555,7 +643,8 @@ void Form62XmlImport::moveFile(XmlLoadOutcome &out, const QString &path, const Q
     const bool slashes = shown.contains(QLatin1Char('/')) && !shown.contains(QLatin1Char('\\'));
     const bool ended =
         shown.isEmpty() || shown.endsWith(QLatin1Char('\\')) || shown.endsWith(QLatin1Char('/'));
-    out.movedTo = ended ? shown + name : shown + QLatin1Char(slashes ? '/' : '\\') + name;
+    const QString shownFolder = ended ? shown : shown + QLatin1Char(slashes ? '/' : '\\');
+    out.movedTo = shownFolder + name;
     const auto source = onDisk(path);
     if (!source) {
         out.moveError = source.error().message;
@@ -566,27 +655,41 @@ void Form62XmlImport::moveFile(XmlLoadOutcome &out, const QString &path, const Q
         out.moveError = dir.error().message;
         return;
     }
-    // The name in the folder, as it is spelt there when a file of that name exists.
-    const auto target = fs::resolveInside(*dir, name);
-    if (!target) {
-        out.moveError = target.error().message;
+    if (!fs::pathInfo(*source).isFile) { // moved or removed since it was read
+        out.moveError = QStringLiteral("файла %1 уже нет на месте").arg(fileNameOf(path.trimmed()));
         return;
     }
-    if (*target == *source) { // loaded from where it would go: it is there already
-        out.moved = true;
-        return;
-    }
-    if (fs::pathInfo(*target).isFile) {
-        if (const auto removed = fs::removeFile(*target); !removed) {
-            out.moveError = removed.error().message;
+    // The name in the folder, as it is spelt there when a file of that name exists; a file of
+    // that name stays, and the next free name "<name>_1.xml", "<name>_2.xml", ... is taken.
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot < 0 ? name : name.left(dot);
+    const QString suffix = dot < 0 ? QString() : name.mid(dot);
+    for (int n = 0; n <= maxNumberedNames; ++n) {
+        const QString candidate =
+            n == 0 ? name : stem + QLatin1Char('_') + QString::number(n) + suffix;
+        const auto target = fs::resolveInside(*dir, candidate);
+        if (!target) {
+            out.moveError = target.error().message;
+            return;
+        }
+        // Loaded from where it would go, it is there already; else it goes there unless the
+        // name is taken.
+        const auto renamed =
+            *target == *source ? runtime::Status{} : fs::renameFile(*source, *target);
+        if (renamed) {
+            out.movedTo = shownFolder + candidate;
+            out.moved = true;
+            return;
+        }
+        if (renamed.error().code != ErrorCode::AlreadyExists) {
+            out.moveError = renamed.error().message;
             return;
         }
     }
-    if (const auto renamed = fs::renameFile(*source, *target); !renamed) {
-        out.moveError = renamed.error().message;
-        return;
-    }
-    out.moved = true;
+    out.moveError = QStringLiteral("в папке заняты имена %1 … %2_%3%4")
+                        .arg(name, stem)
+                        .arg(maxNumberedNames)
+                        .arg(suffix);
 }
 
 QString Form62XmlImport::endText(const XmlLoadOutcome &outcome)
@@ -601,6 +704,8 @@ QString Form62XmlImport::endText(const XmlLoadOutcome &outcome)
                               "Отчет не изменен.");
     case State::Declined:
         return {};
+    case State::TwiceDeclined:
+        return outcome.file + QStringLiteral(": ") + SummaryOverlap::declinedText();
     case State::Cancelled:
         return QStringLiteral("Загрузка прервана. Отчет не изменен.");
     case State::Failed:

@@ -7,11 +7,13 @@
 // carries the institution text in "<SVAL>…</SVAL>"; a value on the code's own line is taken
 // from there, and a line that names a code of its own is never read as a value. Line ends are
 // LF, CR LF or CR. A line of more than one code (a file written on one line) is not read, and a
-// file with such a line is not loaded. Tags and numbers are ASCII; text is read in the encoding
-// the XML declaration names (Windows-1251 or UTF-8; a byte-order mark means UTF-8), Windows-1251
-// without one; the institution text has XML's five named entities ("&quot;") read. A file that
-// is not text at all (NUL bytes, as UTF-16 has them, or other control bytes of binary data), or
-// names another encoding, is refused as a whole.
+// file with such a line is not loaded. Nor is a file that was cut short: a code, value or
+// institution line without its closing tag, or a file whose cells are not followed by the
+// closing tag of its report (the document's outermost element). Tags and numbers are ASCII; text is
+// read in the encoding the XML declaration names (Windows-1251 or UTF-8; a byte-order mark means
+// UTF-8), Windows-1251 without one; the institution text has XML's five named entities ("&quot;")
+// read. A file that is not text at all (NUL bytes, as UTF-16 has them, or other control bytes of
+// binary data), or names another encoding, is refused as a whole.
 //
 // The load maps every cell to a row of form 62 of the year first (columns of the portal's table
 // 8000 spread over the tables 8000 to 8006). Only then, and only when some cell maps, is the
@@ -20,9 +22,11 @@
 // with a point; a value that is no number is not stored and is listed with the load's errors.
 //
 // After the load the file is moved into the folder for loaded files under the institution text
-// as its name, made a plain file name first, so that neither the removal of an older file of
-// that name nor the rename can reach outside that folder; an institution text that is not sound
-// text of the file's encoding would give a garbled name, and the file keeps its own name then.
+// as its name, made a plain file name first, so that the rename cannot reach outside that
+// folder; an institution text that is not sound text of the file's encoding would give a garbled
+// name, and the file keeps its own name then. The move never removes nor replaces a file: an
+// older file of that name stays, and the file takes the first free name "<name>_1.xml",
+// "<name>_2.xml", ...; a file that is no longer where it was read is not moved at all.
 
 #include "runtime/core/Error.h"
 
@@ -71,7 +75,10 @@ struct XmlScan
     int crowdedLine = 0;
     bool crowdedSkipped = false;
     bool codesSeen = false; // some line holds "<CODE>"
-    bool scanned = false;   // made by scan(), not an empty list of nothing read
+    // Why the file is not whole (a line without its closing tag, the report's closing tag
+    // missing after the cells), naming the line; empty for a whole file.
+    QString cut;
+    bool scanned = false; // made by scan(), not an empty list of nothing read
 };
 
 // The parts of a cell code: row number, column and table as the code gives them.
@@ -106,14 +113,16 @@ struct XmlInstitution
 struct XmlLoadOutcome
 {
     enum class State {
-        NotRead,    // no cells: "Отчет не сформирован"
-        NoneMapped, // no cell maps to a row of the form: nothing written
-        Declined,   // "НЕТ" to the replacement question: nothing written
-        Cancelled,  // stopped before the write was committed: nothing written
-        Failed,     // the write failed and was rolled back: nothing written
-        Loaded,     // the report is stored
+        NotRead,       // no cells: "Отчет не сформирован"
+        NoneMapped,    // no cell maps to a row of the form: nothing written
+        Declined,      // "НЕТ" to the replacement question: nothing written
+        TwiceDeclined, // "НЕТ" to the question of a district counted twice: nothing written
+        Cancelled,     // stopped before the write was committed: nothing written
+        Failed,        // the write failed and was rolled back: nothing written
+        Loaded,        // the report is stored
     };
     State state = State::NotRead;
+    QString file;        // the name of the file loaded, without its folder
     QStringList unknown; // cells of rows the form does not have: code "=t" table ",gr" ...
     QStringList errors;  // values that are no number, and a write that failed
     QString lastStep;    // the progress text of the last cell stored: code ... "=" value
@@ -122,6 +131,7 @@ struct XmlLoadOutcome
     bool moved = false;  // the file is in the folder under its new name
     QString movedTo;     // folder + name + ".xml" as the message shows it
     QString moveError;   // why the file was not moved
+    QStringList notes;   // what the user should know about a load that went well
     QString notRead;     // with NotRead: the file's name and why nothing was read from it
 };
 

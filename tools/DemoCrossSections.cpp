@@ -21,14 +21,14 @@ struct Total
 {
     int institution;
     int district;
-    bool (*takes)(const DemoReport &);
+    int sumsDistrict; // the district whose institutions' reports it adds up; 0: every report
 };
 
+// The region's report comes last: it adds up the reports before it too.
 const Total totals[] = {
-    {DemoCrossSections::districtTotal, 1, [](const DemoReport &r) { return r.district == 1; }},
-    {DemoCrossSections::cityTotal, 101, [](const DemoReport &r) { return r.district == 101; }},
-    {DemoCrossSections::regionTotal, DemoCrossSections::regionDistrict,
-     [](const DemoReport &) { return true; }},
+    {DemoCrossSections::districtTotal, 5, 1},
+    {DemoCrossSections::cityTotal, 102, 101},
+    {DemoCrossSections::regionTotal, DemoCrossSections::regionDistrict, 0},
 };
 
 Status writeAll(DataContext &ctx, const QList<DemoReport> &reports)
@@ -74,12 +74,14 @@ QList<DemoReport> DemoCrossSections::reports(int forYear)
     }
     QList<DemoReport> out;
     for (const Total &total : totals) {
+        const QList<DemoReport> summed = total.sumsDistrict == 0 ? sent + out : sent;
         for (int month = 1; month <= 12; ++month) {
             // Rows by (table, row id), in that order, as the institutions' reports hold them.
             QMap<std::pair<int, int>, DemoRowValues> rows;
             int periodicity = 1;
-            for (const DemoReport &r : sent) {
-                if (r.period != month || !total.takes(r))
+            for (const DemoReport &r : summed) {
+                if (r.period != month ||
+                    (total.sumsDistrict != 0 && r.district != total.sumsDistrict))
                     continue;
                 periodicity = r.periodicity;
                 for (const DemoRowValues &row : r.rows) {

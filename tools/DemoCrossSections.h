@@ -2,11 +2,13 @@
 
 // The demo's summary reports of form 7 for the cross-section and the list of submitting
 // institutions, added to the year under way (2026) after everything else is written: for each
-// month sent so far the district total of district 1 (pseudo-institution 21001), the city total
-// of Таргин (21101, district 101) and the region's total (20000, stored under district 250),
-// each the sum of the form-7 reports of that month sent by its institutions (demoReports()).
-// Like every sender of form 7 in that year, they have no annual form 12 yet; the complete year
-// 2025 keeps its checks as they were.
+// month sent so far the summary file of district 5 (pseudo-institution 21005) and of the city
+// Сарвенск (21102, district 102), whose institutions send no reports of their own (so that no
+// district counts twice), and the region's own report (20000, stored under district 250). The
+// district 5 sends what district 1's institutions send, Сарвенск what Таргин's send
+// (demoReports()); the region's report is the sum of every institution's report and of the two
+// summaries. Like every sender of form 7 in that year, they have no annual form 12 yet; the
+// complete year 2025 keeps its checks as they were.
 
 #include "runtime/core/Error.h"
 #include "tools/DemoReports.h"
@@ -21,8 +23,8 @@ class DemoCrossSections
 public:
     static constexpr int year = 2026;
     static constexpr int form = 7;
-    static constexpr int districtTotal = 21001;
-    static constexpr int cityTotal = 21101;
+    static constexpr int districtTotal = 21005;
+    static constexpr int cityTotal = 21102;
     static constexpr int regionTotal = 20000;
     static constexpr int regionDistrict = 250;
 

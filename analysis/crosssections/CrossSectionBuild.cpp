@@ -1,5 +1,6 @@
 #include "analysis/crosssections/CrossSectionBuild.h"
 
+#include "analysis/DistrictsOnce.h"
 #include "data/Codes.h"
 #include "data/DataContext.h"
 #include "data/ReadInside.h"
@@ -14,6 +15,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace zemor::analysis {
@@ -74,6 +76,22 @@ Status addInto(Decimal &value, const Decimal &addend)
     return {};
 }
 
+// `values`[slot] += each value of `addends`, exactly.
+Status addAll(QList<Decimal> &values, const QHash<int, Decimal> &addends)
+{
+    for (auto v = addends.cbegin(); v != addends.cend(); ++v) {
+        if (Status added = addInto(values[v.key()], v.value()); !added)
+            return added;
+    }
+    return {};
+}
+
+// The district a summary report sums up.
+int districtOf(const entry::StoredReport &report)
+{
+    return data::districtOfTotalCode(report.institution).value_or(report.district);
+}
+
 // A data file: the year and form whose reports it holds.
 using DataFile = std::pair<qint32, qint64>;
 
@@ -92,6 +110,15 @@ Status keepFailure(CrossSectionResult &result, const Status &read, const DataFil
     failedFiles.append(file);
     return {};
 }
+
+// What a district's summary read in one pass would add: result slot (a mark, or a row by rows)
+// -> its cells, summed; and where it goes.
+struct HeldSummary
+{
+    qint32 institution = 0;
+    int district = 0; // the district it sums up
+    QHash<int, Decimal> values;
+};
 
 } // namespace
 
@@ -138,6 +165,28 @@ Result<CrossSectionResult> CrossSectionBuild::byPlace(QList<CrossSectionMark> &m
     watch.setTotal(groups.size());
 
     QHash<qint32, int> rowOfKey;
+    // The row of a place: a district or an institution; the region's own reports a row each.
+    const auto rowOf = [&](qint32 institution, int district, Standing standing) {
+        const qint32 key =
+            standing == Standing::Region || grouping == CrossSectionGrouping::Institutions
+                ? institution
+                : district;
+        int r = rowOfKey.value(key, -1);
+        if (r < 0) {
+            CrossSectionRow fresh;
+            fresh.key = key;
+            fresh.district = district;
+            if (standing == Standing::Region) { // after "Всего", in every order
+                fresh.district = crossSectionTotalCode + 1 + (key - data::RegionTotalCode);
+                fresh.kind = fresh.settlement = crossSectionTotalCode + 1;
+            }
+            fresh.values.resize(n);
+            r = int(result.rows.size());
+            result.rows.append(fresh);
+            rowOfKey.insert(key, r);
+        }
+        return r;
+    };
     QList<DataFile> failedFiles;
     entry::ReportReader reader(m_context);
     qint64 done = 0;
@@ -157,11 +206,18 @@ Result<CrossSectionResult> CrossSectionBuild::byPlace(QList<CrossSectionMark> &m
         range.periodTo = group.periodTo;
         if (group.form < formsOfEveryInstitution)
             range.institutions = m_scope.institutions;
+        DistrictsOnce<HeldSummary> once;
         const Status read = reader.reports(range, [&](const entry::StoredReport &report) -> Status {
             if (watch.cancelled())
                 return runtime::fail(ErrorCode::Cancelled);
             if (!takes(group.form, report.institution, report.district))
                 return {};
+            const Standing standing = standingOf(report.institution, group.form);
+            if (standing == Standing::Institution)
+                once.institutionSummed(group.form, report.period, report.district);
+            std::optional<HeldSummary> held;
+            if (standing == Standing::DistrictSummary)
+                held = HeldSummary{report.institution, districtOf(report), {}};
             for (const entry::ReportRow &row : report.rows) {
                 const auto slots = group.slotsByRow.constFind(row.rowId);
                 if (slots == group.slotsByRow.cend())
@@ -170,27 +226,26 @@ Result<CrossSectionResult> CrossSectionBuild::byPlace(QList<CrossSectionMark> &m
                     const CrossSectionMark &mark = marks[i];
                     if (report.period < mark.periodFrom || report.period > mark.periodTo)
                         continue;
-                    const qint32 key = grouping == CrossSectionGrouping::Districts
-                                           ? report.district
-                                           : report.institution;
-                    int r = rowOfKey.value(key, -1);
-                    if (r < 0) {
-                        CrossSectionRow fresh;
-                        fresh.key = key;
-                        fresh.district = report.district;
-                        fresh.values.resize(n);
-                        r = int(result.rows.size());
-                        result.rows.append(fresh);
-                        rowOfKey.insert(key, r);
-                    }
-                    if (Status added =
-                            addInto(result.rows[r].values[i], row.value(mark.dataColumn));
-                        !added)
+                    Decimal &value =
+                        held ? held->values[i]
+                             : result.rows[rowOf(report.institution, report.district, standing)]
+                                   .values[i];
+                    if (Status added = addInto(value, row.value(mark.dataColumn)); !added)
                         return added;
                 }
             }
+            if (held)
+                once.hold(group.form, report.period, held->district, std::move(*held));
             return {};
         });
+        if (read) {
+            const Status counted = once.release(result.leftOut, [&](const HeldSummary &h) {
+                const int r = rowOf(h.institution, h.district, Standing::DistrictSummary);
+                return addAll(result.rows[r].values, h.values);
+            });
+            if (!counted)
+                return std::unexpected(counted.error());
+        }
         if (Status kept = keepFailure(result, read, {group.year, group.form}, failedFiles); !kept)
             return std::unexpected(kept.error());
         watch.step(++done);
@@ -222,8 +277,22 @@ Status CrossSectionBuild::nameRows(CrossSectionResult &result)
         return {};
     };
 
+    // The region's own reports: a row each under the region's name, not added into "Всего".
+    const auto regionRow = [&](CrossSectionRow &row) {
+        if (standingOf(row.key) != Standing::Region)
+            return false;
+        const bool own = row.key == data::RegionTotalCode;
+        row.region = own ? data::regionAdjective() : QStringLiteral("Районы");
+        row.name = own ? data::regionName() : QStringLiteral("Районы области");
+        if (result.grouping == CrossSectionGrouping::Districts)
+            row.region = own ? data::regionAdjective() + QStringLiteral(" обл.") : row.name;
+        return true;
+    };
+
     if (result.grouping == CrossSectionGrouping::Districts) {
-        for (const CrossSectionRow &row : std::as_const(result.rows)) {
+        for (CrossSectionRow &row : result.rows) {
+            if (regionRow(row))
+                continue;
             if (Status s = addToTotal(row); !s)
                 return s;
         }
@@ -247,6 +316,8 @@ Status CrossSectionBuild::nameRows(CrossSectionResult &result)
                 runtime::store::KeyedFile &file = opened.file();
                 data::BolnRecord record(file.record());
                 for (CrossSectionRow &row : result.rows) {
+                    if (regionRow(row))
+                        continue;
                     row.region = names->district(row.district).left(regionWidth);
                     if (Status s = addToTotal(row); !s)
                         return s;
@@ -277,6 +348,17 @@ Status CrossSectionBuild::nameRows(CrossSectionResult &result)
             return named;
     }
     result.rows.append(total);
+    return noteLeftOut(result);
+}
+
+Status CrossSectionBuild::noteLeftOut(CrossSectionResult &result)
+{
+    if (result.leftOut.districts.isEmpty() && !result.leftOut.region)
+        return {};
+    const auto names = data::ReferenceNames::read(m_context, data::ReferenceNames::Districts);
+    if (!names)
+        return std::unexpected(names.error());
+    result.notes = leftOutNotes(*names, result.leftOut);
     return {};
 }
 
@@ -334,27 +416,53 @@ Result<CrossSectionResult> CrossSectionBuild::byRows(const QList<CrossSectionMar
         range.periodTo = mark.periodTo;
         if (form < formsOfEveryInstitution)
             range.institutions = m_scope.institutions;
+        DistrictsOnce<HeldSummary> once;
         const Status read = reader.reports(range, [&](const entry::StoredReport &report) -> Status {
             if (watch.cancelled())
                 return runtime::fail(ErrorCode::Cancelled);
             if (!takes(form, report.institution, report.district))
                 return {};
+            const Standing standing = standingOf(report.institution, form);
+            if (standing == Standing::Institution)
+                once.institutionSummed(form, report.period, report.district);
+            std::optional<HeldSummary> held;
+            if (standing != Standing::Institution)
+                held = HeldSummary{report.institution, districtOf(report), {}};
             for (const entry::ReportRow &row : report.rows) {
                 if (row.table != table.code)
                     continue;
                 const int r = rowOfId.value(row.rowId, -1);
                 if (r < 0)
                     continue;
-                if (Status added = addInto(result.rows[r].values[i], row.value(mark.dataColumn));
-                    !added)
+                Decimal &value = held ? held->values[r] : result.rows[r].values[i];
+                if (Status added = addInto(value, row.value(mark.dataColumn)); !added)
                     return added;
             }
+            if (held && standing == Standing::Region)
+                once.holdRegion(form, report.period, report.institution, std::move(*held));
+            else if (held)
+                once.hold(form, report.period, held->district, std::move(*held));
             return {};
         });
+        if (read) {
+            const Status counted =
+                once.release(result.leftOut, [&](const HeldSummary &h) -> Status {
+                    for (auto v = h.values.cbegin(); v != h.values.cend(); ++v) {
+                        if (Status added = addInto(result.rows[v.key()].values[i], v.value());
+                            !added)
+                            return added;
+                    }
+                    return Status{};
+                });
+            if (!counted)
+                return std::unexpected(counted.error());
+        }
         if (Status kept = keepFailure(result, read, {mark.year, form}, failedFiles); !kept)
             return std::unexpected(kept.error());
         watch.step(++done);
     }
+    if (Status noted = noteLeftOut(result); !noted)
+        return std::unexpected(noted.error());
     return result;
 }
 

@@ -9,6 +9,12 @@
 // - a non-empty selection takes the selected institutions (every institution for forms 999 and
 //   above), whatever their district;
 // - an empty selection takes every institution of the district filter (all when it is 0).
+// Each district counts once: a district's summary report (21000 + district) counts, in its
+// district's row and in "Всего", only for a form and period for which no report of an
+// institution of that district is summed; otherwise it is left out and the result names the
+// district. The region's own reports (20000, 20001) are rows of their own under the region's
+// name, after "Всего" and never added into it; by rows, whose sums are the region's, they count
+// only for a form and period without other reports (analysis/DistrictsOnce.h).
 //
 // Sums are exact (Decimal) and held as DECIMAL(19,3); a sum that does not fit is an error, never
 // a cut value. A year or form whose data file cannot be read gives zeros for its marks: the
@@ -18,6 +24,7 @@
 // blank name. The progress counts the files read; when it asks to stop the build answers
 // Cancelled and the result is not to be shown.
 
+#include "analysis/DistrictsOnce.h"
 #include "analysis/crosssections/CrossSectionMarks.h"
 #include "runtime/core/Error.h"
 #include "runtime/decimal/Decimal.h"
@@ -71,7 +78,12 @@ struct CrossSectionResult
     QList<CrossSectionMark> marks; // the marks the values belong to (at most 105)
     QList<CrossSectionRow> rows;
     QList<qint32> missingInstitutions; // "Не найден код ЛПУ " for each
-    QList<runtime::Error> failures;    // files that could not be read
+    // The reports left out: districts' summaries whose institutions' reports of the same form
+    // and period were summed; by rows the region's own reports beside other reports.
+    LeftOut leftOut;
+    // What the user is told of them, a line each.
+    QStringList notes;
+    QList<runtime::Error> failures; // files that could not be read
     // The year of the last mark whose data the build read (0 when none was read).
     qint32 lastYearRead = 0;
 
@@ -110,6 +122,8 @@ public:
 private:
     bool takes(qint64 form, qint32 institution, int district) const;
     runtime::Status nameRows(CrossSectionResult &result);
+    // The notes on the reports left out.
+    runtime::Status noteLeftOut(CrossSectionResult &result);
 
     data::DataContext &m_context;
     CrossSectionScope m_scope;

@@ -170,13 +170,14 @@ void CrossSectionMarks::start(qint64 form, data::PeriodKind periodKind, qint32 y
 
 void CrossSectionMarks::setForm(qint64 form, data::PeriodKind periodKind,
                                 data::PeriodKind callerKind, qint32 callerFrom, qint32 callerTo,
-                                qint32 latestDay)
+                                qint32 latestPeriod)
 {
     if (form == m_form)
         return;
     m_form = form;
     if (periodKind == m_periodKind)
         return;
+    const data::PeriodKind previous = m_periodKind;
     m_periodKind = periodKind;
     if (periodKind == callerKind) {
         m_periodFrom = callerFrom;
@@ -184,9 +185,9 @@ void CrossSectionMarks::setForm(qint64 form, data::PeriodKind periodKind,
     } else if (const int last = data::periodsInYear(periodKind); last > 0) {
         m_periodFrom = 1;
         m_periodTo = last;
-    } else if (periodKind == data::PeriodKind::Date) {
-        m_periodFrom = latestDay;
-        m_periodTo = latestDay;
+    } else if (periodKind == data::PeriodKind::Date || previous == data::PeriodKind::Date) {
+        m_periodFrom = latestPeriod;
+        m_periodTo = latestPeriod;
     } else {
         m_periodFrom = 1;
     }

@@ -159,10 +159,11 @@ public:
     void setPeriodKindOf(PeriodKindOf periodKindOf) { m_periodKindOf = std::move(periodKindOf); }
     // Another form: marks stay. When its period kind differs, the period of new marks becomes
     // the caller's range (`callerKind`, `callerFrom`, `callerTo`) when the kinds agree, else the
-    // whole year of the new kind (1..12, 1..4, 1..2), for a daily form its `latestDay` (the
-    // latest day stored), else from 1 on.
+    // whole year of the new kind (1..12, 1..4, 1..2); days are no periods of another kind, so a
+    // daily form, or any other after a daily one, takes its `latestPeriod` (the latest period of
+    // the new form stored); else from 1 on.
     void setForm(qint64 form, data::PeriodKind periodKind, data::PeriodKind callerKind,
-                 qint32 callerFrom, qint32 callerTo, qint32 latestDay = 0);
+                 qint32 callerFrom, qint32 callerTo, qint32 latestPeriod = 0);
     void start(qint64 form, data::PeriodKind periodKind, qint32 year, qint32 from, qint32 to);
 
     // The tables of the current form; the first becomes current and its grid is built.

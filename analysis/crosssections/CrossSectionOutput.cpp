@@ -173,6 +173,11 @@ QString CrossSectionOutput::periodText(const CrossSectionMark &mark, data::Perio
     return {};
 }
 
+QString CrossSectionOutput::markPeriodText(qint32 period, data::PeriodKind periodKind)
+{
+    return periodKind == data::PeriodKind::Date ? dateText(period) : number(period);
+}
+
 QString CrossSectionOutput::caption(const CrossSectionMark &mark, data::PeriodKind periodKind)
 {
     const QString y = number(mark.year) + QStringLiteral("г.");

@@ -101,6 +101,9 @@ public:
     // begin with the year when the mark's year or `lastYearRead` differs from `heading.year`.
     static QString periodText(const CrossSectionMark &mark, data::PeriodKind periodKind,
                               qint32 year, qint32 lastYearRead);
+    // A period of a mark as the list of marks shows it: a day as its date ("15.03.25"), a
+    // period of any other kind as its number.
+    static QString markPeriodText(qint32 period, data::PeriodKind periodKind);
     // MarkCaption: the period, row and column of a mark.
     static QString caption(const CrossSectionMark &mark, data::PeriodKind periodKind);
     // The text form of a value, and as the workbook takes it (decimal comma, at most three

@@ -16,7 +16,12 @@ using runtime::report::ReportRecord;
 
 namespace {
 
-constexpr double bodyWidth = 277;
+// The printable width of A4 landscape inside the report's margins.
+const double bodyWidth = [] {
+    runtime::report::PageSetup page;
+    page.orientation = runtime::report::Orientation::Landscape;
+    return page.bodyRect().width();
+}();
 constexpr double headingPoints = 10;
 constexpr double headingLowest = 8;
 // The nine mark captions of up to 100 characters each are written in a smaller type from the

@@ -1,5 +1,6 @@
 #include "analysis/indicators/IndicatorComputation.h"
 
+#include "analysis/DistrictsOnce.h"
 #include "analysis/indicators/IndicatorFormulaFiles.h"
 #include "analysis/indicators/IndicatorNumbers.h"
 #include "analysis/indicators/IndicatorSteps.h"
@@ -46,28 +47,38 @@ IndicatorResultRow *findRow(QList<IndicatorResultRow> &rows, int code)
 
 // The row a record goes to: by district the row of its district (none, and the user told, when
 // the district has no row); by institution the row `code`, added when missing.
-IndicatorResultRow *placeRow(QList<IndicatorResultRow> &rows, bool byDistrict,
-                             const entry::RowRecord &r, int code, QList<FormulaNotice> &notices)
+IndicatorResultRow *placeRow(QList<IndicatorResultRow> &rows, bool byDistrict, int district,
+                             qint32 institution, int code, QList<FormulaNotice> &notices)
 {
     if (!byDistrict)
-        return &rowOfCode(rows, code, r.district);
-    IndicatorResultRow *row = findRow(rows, r.district);
+        return &rowOfCode(rows, code, district);
+    IndicatorResultRow *row = findRow(rows, district);
     if (!row)
-        addNotice(notices,
-                  {u"REG"_s + QString::number(r.district),
-                   u"нет района %1 для записи ЛПУ %2"_s.arg(r.district).arg(r.institution)});
+        addNotice(notices, {u"REG"_s + QString::number(district),
+                            u"нет района %1 для записи ЛПУ %2"_s.arg(district).arg(institution)});
     return row;
 }
 
-// Adds the terms of `line` that take the record into `row`.
+// A record of a district's summary read by district, held back until every line is read.
+struct HeldSummary
+{
+    int line = 0;
+    qint32 period = 0;
+    int district = 0;
+    qint32 institution = 0;
+    entry::ReportRow row;
+};
+
+// Adds the terms of `line` that take the record (a stored record or a copy of one) into `row`.
+template <class Record>
 void addTerms(const YearInput &input, const IndicatorFormula &line, YearInput::PeriodUse use,
-              const entry::RowRecord &r, IndicatorResultRow &row)
+              const Record &r, qint32 period, IndicatorResultRow &row)
 {
     const bool population = line.isPopulationLine();
     for (const IndicatorTerm &term : line.terms) {
         if (use == YearInput::PeriodUse::MonthOneOnly && term.month != 1)
             continue;
-        if (use == YearInput::PeriodUse::All && term.month != 0 && term.month != r.period)
+        if (use == YearInput::PeriodUse::All && term.month != 0 && term.month != period)
             continue;
         if (population)
             row.add(line.terms.first().slot, cellValue(r, input.chosen.populationColumn));
@@ -160,6 +171,7 @@ Status IndicatorComputation::loadData(const YearInput &input, QList<IndicatorRes
         return QList<int>{line.sourceRow != 0 ? line.sourceRow : chosenRow};
     };
     const QList<IndicatorFormula> &lines = input.terms.lines;
+    DistrictsOnce<HeldSummary> once;
     auto take = [&](int i, const entry::RowRecord &r) -> Status {
         const IndicatorFormula &line = lines[i];
         if (!districtFilterHolds(input.districtFilter, r.district))
@@ -176,6 +188,22 @@ Status IndicatorComputation::loadData(const YearInput &input, QList<IndicatorRes
             if (bySelection && !input.selects(r.institution))
                 return {};
         }
+        // By district each district counts once: the region's own records are no district's,
+        // and a district's summary waits until its institutions' records of the form are read.
+        if (byDistrict) {
+            switch (standingOf(r.institution, line.form)) {
+            case Standing::Region:
+                return {};
+            case Standing::DistrictSummary: {
+                const int district = *data::districtOfTotalCode(r.institution);
+                once.hold(line.form, r.period, district,
+                          {i, r.period, district, r.institution, r.row()});
+                return {};
+            }
+            case Standing::Institution:
+                once.institutionSummed(line.form, r.period, r.district);
+            }
+        }
         // A unit goes to its institution's row; the region's own record (20000) to a row of its
         // own, beside the total of the institutions.
         const int code =
@@ -183,18 +211,35 @@ Status IndicatorComputation::loadData(const YearInput &input, QList<IndicatorRes
             : r.institution > data::AttachedUnitBase && r.institution < institutionTotalCode
                 ? r.institution - data::AttachedUnitBase
                 : r.institution;
-        IndicatorResultRow *row = placeRow(rows, byDistrict, r, code, notices);
+        IndicatorResultRow *row =
+            placeRow(rows, byDistrict, r.district, r.institution, code, notices);
         if (!row)
             return {};
-        addTerms(input, line, use, r, *row);
+        addTerms(input, line, use, r, r.period, *row);
         if (byDistrict && input.regionalInstitutions && r.district == 201) {
             IndicatorResultRow &attached =
                 rowOfCode(rows, attachedRowBase + r.institution, r.district);
-            addTerms(input, line, use, r, attached);
+            addTerms(input, line, use, r, r.period, attached);
         }
         return {};
     };
-    return LineRecords(m_data, m_progress).read(input.year, lines, skip, rowsOf, take);
+    if (Status s = LineRecords(m_data, m_progress).read(input.year, lines, skip, rowsOf, take); !s)
+        return s;
+    LeftOut leftOut;
+    (void)once.release(leftOut, [&](const HeldSummary &h) {
+        const IndicatorFormula &line = lines[h.line];
+        if (IndicatorResultRow *row =
+                placeRow(rows, true, h.district, h.institution, h.district, notices))
+            addTerms(input, line, input.periodUse(line, h.period), h.row, h.period, *row);
+        return true;
+    });
+    if (leftOut.districts.isEmpty())
+        return {};
+    const auto names = data::ReferenceNames::read(m_data, data::ReferenceNames::Districts);
+    if (!names)
+        return std::unexpected(names.error());
+    addNotice(notices, {summariesLeftOutText(*names, leftOut.districts), {}});
+    return {};
 }
 
 Status IndicatorComputation::loadMdvByPlace(const YearInput &input, QList<IndicatorResultRow> &rows,
@@ -212,7 +257,8 @@ Status IndicatorComputation::loadMdvByPlace(const YearInput &input, QList<Indica
         const IndicatorFormula &line = lines[i];
         if (!input.selection.isEmpty() && line.form < 999 && !input.selects(r.institution))
             return {};
-        if (IndicatorResultRow *row = placeRow(rows, byDistrict, r, r.institution, notices))
+        if (IndicatorResultRow *row =
+                placeRow(rows, byDistrict, r.district, r.institution, r.institution, notices))
             addFormulaTextLine(line, r, *row);
         return {};
     };

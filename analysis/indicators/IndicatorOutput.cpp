@@ -370,15 +370,33 @@ runtime::report::PageList IndicatorOutput::printPages(const IndicatorOutputInput
     constexpr double lineHeight = 2.9;
     constexpr int linesPerPage = 65;
     constexpr double numberWidth = 3 * unit;
-    int valueUnits = 0;
+    const auto widthOf = [&](const PrintedCell &c) { return (run.series ? 10 : c.width) * unit; };
+    double valueWidth = 0;
     for (const PrintedCell &c : cells)
-        valueUnits += run.series ? 10 : c.width;
+        valueWidth += widthOf(c);
+    runtime::report::PageSetup page;
+    page.orientation = runtime::report::Orientation::Landscape;
+    const double bodyWidth = page.bodyRect().width();
+    // By rows the name takes what the value columns leave of the page, at least 10 units.
     double nameWidth = 15 * unit;
     if (run.layout == IndicatorLayout::ByInstitution)
         nameWidth = 28 * unit;
     else if (run.layout == IndicatorLayout::ByRows)
-        nameWidth = std::max(10, 125 - valueUnits) * unit;
+        nameWidth = std::max(10 * unit, bodyWidth - numberWidth - valueWidth);
     const bool numbered = run.layout != IndicatorLayout::ByDistrict;
+
+    // The value columns that do not fit beside the number and the name go on further pages,
+    // each with the number and name columns again, as many as fit (one at least).
+    QList<QList<PrintedCell>> bands(1);
+    double x = numberWidth + nameWidth;
+    for (const PrintedCell &c : cells) {
+        if (!bands.last().isEmpty() && x + widthOf(c) > bodyWidth + 1e-6) {
+            bands.append(QList<PrintedCell>());
+            x = numberWidth + nameWidth;
+        }
+        bands.last().append(c);
+        x += widthOf(c);
+    }
 
     QFont font;
     font.setFamilies({u"Arial Cyr"_s, u"Arial"_s, u"Liberation Sans"_s, u"DejaVu Sans"_s});
@@ -388,68 +406,6 @@ runtime::report::PageList IndicatorOutput::printPages(const IndicatorOutputInput
     QFont title = bold;
     title.setPointSizeF(9);
 
-    ReportDefinition def;
-    def.page.orientation = runtime::report::Orientation::Landscape;
-    const double bodyWidth = def.page.bodyRect().width();
-    double printedWidth = numberWidth + nameWidth;
-    for (const PrintedCell &c : cells)
-        printedWidth += (run.series ? 10 : c.width) * unit;
-    printedWidth = std::min(printedWidth, bodyWidth);
-
-    // Title bands, then the heading line.
-    constexpr double headingHeight = 12;
-    def.reportHeader.height = 3 * 5 + headingHeight + 1;
-    def.reportHeader.items.append(ReportItem::makeText({0, 0, bodyWidth, 5}, u"{date}"_s, font));
-    def.reportHeader.items.append(
-        ReportItem::makeText({0, 5, bodyWidth, 5}, u"{callerTitle}"_s, bold));
-    def.reportHeader.items.append(ReportItem::makeText({0, 10, bodyWidth, 5}, u"{title}"_s, title));
-    const double top = 15;
-    def.reportHeader.items.append(ReportItem::makeText({0, top, numberWidth, headingHeight},
-                                                       u"N стр"_s, font, Qt::AlignCenter, true));
-    const QString nameHeading = run.layout == IndicatorLayout::ByDistrict      ? u"Районы"_s
-                                : run.layout == IndicatorLayout::ByInstitution ? u"ЛПУ"_s
-                                                                               : u"Наименование"_s;
-    def.reportHeader.items.append(ReportItem::makeText({numberWidth, top, nameWidth, headingHeight},
-                                                       nameHeading, font, Qt::AlignCenter, true));
-    def.detail.height = lineHeight;
-    def.detail.items.append(ReportItem::makeText({0, 0, numberWidth, lineHeight}, u"{GR1}"_s, font,
-                                                 Qt::AlignLeft | Qt::AlignVCenter, true));
-    def.detail.items.append(ReportItem::makeText({numberWidth, 0, nameWidth, lineHeight},
-                                                 u"{GR2}"_s, font, Qt::AlignLeft | Qt::AlignVCenter,
-                                                 true));
-    runtime::report::GroupLevel sheet;
-    sheet.keyField = u"sheet"_s;
-    sheet.startsPage = true;
-    double x = numberWidth + nameWidth;
-    for (int i = 0; i < cells.size(); ++i) {
-        const double w = (run.series ? 10 : cells[i].width) * unit;
-        ReportItem heading = ReportItem::makeText({x, top, w, headingHeight}, cells[i].heading,
-                                                  font, Qt::AlignCenter, true);
-        heading.wordWrap = true;
-        def.reportHeader.items.append(heading);
-        def.detail.items.append(ReportItem::makeText({x, 0, w, lineHeight}, u"{G%1}"_s.arg(i + 1),
-                                                     font, Qt::AlignRight | Qt::AlignVCenter,
-                                                     true));
-        if (numbered)
-            sheet.header.items.append(ReportItem::makeText({x, 0, w, lineHeight}, cells[i].number,
-                                                           bold, Qt::AlignCenter, true));
-        x += w;
-    }
-    if (numbered) {
-        sheet.header.height = lineHeight;
-        sheet.header.items.append(
-            ReportItem::makeText({0, 0, numberWidth, lineHeight}, {}, bold, Qt::AlignCenter, true));
-        sheet.header.items.append(ReportItem::makeText({numberWidth, 0, nameWidth, lineHeight}, {},
-                                                       bold, Qt::AlignCenter, true));
-        def.groups.append(sheet);
-    }
-    def.reportFooter.height = 1;
-    def.reportFooter.items.append(ReportItem::makeLine({0, 0}, {printedWidth, 0}, 0.3));
-    def.pageFooter.height = 5;
-    def.pageFooter.items.append(ReportItem::makeText({0, 0, bodyWidth, 5}, u"{page}"_s, font,
-                                                     Qt::AlignRight | Qt::AlignVCenter));
-    def.pageWithoutRecords = true;
-
     const QString date = QLocale::c().toString(now.date(), u"dd.MM.yy"_s) + u"  "_s +
                          QLocale::c().toString(now.time(), u"HH:mm:ss"_s);
     const QString printTitle = clipped(run.definition.name) + u". "_s + clipped(input.chosen.name);
@@ -458,39 +414,116 @@ runtime::report::PageList IndicatorOutput::printPages(const IndicatorOutputInput
         return std::max<int>(1, int((clipped(text).size() + chars - 1) / chars));
     };
 
-    // A page is closed after 65 counted lines, or earlier when the sheet holds fewer rows, so
-    // that every page of a numbered table starts with its column numbers.
-    const double body = def.page.bodyRect().height() - def.pageFooter.height - lineHeight;
-    const int firstCapacity = int((body - def.reportHeader.height) / lineHeight) - 1;
-    const int capacity = int(body / lineHeight) - 1;
-    runtime::report::ReportWriter writer(def);
-    int count = linesOf(run.title, 250) + 4;
-    int onPage = 0;
-    int sheetNumber = 1;
-    for (const IndicatorDisplayRow &row : rows) {
-        const int lines = linesOf(row.name, nameChars);
-        count += lines;
-        ++onPage;
-        if (numbered &&
-            (count > linesPerPage || onPage > (sheetNumber == 1 ? firstCapacity : capacity))) {
-            ++sheetNumber;
-            count = lines + 1;
-            onPage = 1;
+    const auto layOutBand = [&](const QList<PrintedCell> &band) {
+        ReportDefinition def;
+        def.page = page;
+        double printedWidth = numberWidth + nameWidth;
+        for (const PrintedCell &c : band)
+            printedWidth += widthOf(c);
+        printedWidth = std::min(printedWidth, bodyWidth);
+
+        // Title bands, then the heading line.
+        constexpr double headingHeight = 12;
+        def.reportHeader.height = 3 * 5 + headingHeight + 1;
+        def.reportHeader.items.append(
+            ReportItem::makeText({0, 0, bodyWidth, 5}, u"{date}"_s, font));
+        def.reportHeader.items.append(
+            ReportItem::makeText({0, 5, bodyWidth, 5}, u"{callerTitle}"_s, bold));
+        def.reportHeader.items.append(
+            ReportItem::makeText({0, 10, bodyWidth, 5}, u"{title}"_s, title));
+        const double top = 15;
+        def.reportHeader.items.append(ReportItem::makeText(
+            {0, top, numberWidth, headingHeight}, u"N стр"_s, font, Qt::AlignCenter, true));
+        const QString nameHeading = run.layout == IndicatorLayout::ByDistrict ? u"Районы"_s
+                                    : run.layout == IndicatorLayout::ByInstitution
+                                        ? u"ЛПУ"_s
+                                        : u"Наименование"_s;
+        def.reportHeader.items.append(
+            ReportItem::makeText({numberWidth, top, nameWidth, headingHeight}, nameHeading, font,
+                                 Qt::AlignCenter, true));
+        def.detail.height = lineHeight;
+        def.detail.items.append(ReportItem::makeText({0, 0, numberWidth, lineHeight}, u"{GR1}"_s,
+                                                     font, Qt::AlignLeft | Qt::AlignVCenter, true));
+        def.detail.items.append(ReportItem::makeText({numberWidth, 0, nameWidth, lineHeight},
+                                                     u"{GR2}"_s, font,
+                                                     Qt::AlignLeft | Qt::AlignVCenter, true));
+        runtime::report::GroupLevel sheet;
+        sheet.keyField = u"sheet"_s;
+        sheet.startsPage = true;
+        double at = numberWidth + nameWidth;
+        for (int i = 0; i < band.size(); ++i) {
+            const double w = widthOf(band[i]);
+            ReportItem heading = ReportItem::makeText({at, top, w, headingHeight}, band[i].heading,
+                                                      font, Qt::AlignCenter, true);
+            heading.wordWrap = true;
+            def.reportHeader.items.append(heading);
+            def.detail.items.append(ReportItem::makeText({at, 0, w, lineHeight},
+                                                         u"{G%1}"_s.arg(i + 1), font,
+                                                         Qt::AlignRight | Qt::AlignVCenter, true));
+            if (numbered)
+                sheet.header.items.append(ReportItem::makeText(
+                    {at, 0, w, lineHeight}, band[i].number, bold, Qt::AlignCenter, true));
+            at += w;
         }
-        ReportRecord record;
-        record.insert(u"date"_s, date);
-        record.insert(u"callerTitle"_s, clipped(run.title));
-        record.insert(u"title"_s, printTitle);
-        record.insert(u"sheet"_s, number(sheetNumber));
-        record.insert(u"GR1"_s, clipped(row.codeText));
-        record.insert(u"GR2"_s, clipped(row.name));
-        for (int i = 0; i < cells.size(); ++i) {
-            const QString text = row.cells[size_t(cells[i].cell - 1)];
-            record.insert(u"G%1"_s.arg(i + 1), text.trimmed().isEmpty() ? u"    -"_s : text);
+        if (numbered) {
+            sheet.header.height = lineHeight;
+            sheet.header.items.append(ReportItem::makeText({0, 0, numberWidth, lineHeight}, {},
+                                                           bold, Qt::AlignCenter, true));
+            sheet.header.items.append(ReportItem::makeText({numberWidth, 0, nameWidth, lineHeight},
+                                                           {}, bold, Qt::AlignCenter, true));
+            def.groups.append(sheet);
         }
-        writer.add(record);
-    }
-    return writer.finish();
+        def.reportFooter.height = 1;
+        def.reportFooter.items.append(ReportItem::makeLine({0, 0}, {printedWidth, 0}, 0.3));
+        // The page footer's room; its page number is set once every band is laid out.
+        def.pageFooter.height = 5;
+        def.pageWithoutRecords = true;
+
+        // A page is closed after 65 counted lines, or earlier when the sheet holds fewer rows,
+        // so that every page of a numbered table starts with its column numbers.
+        const double body = def.page.bodyRect().height() - def.pageFooter.height - lineHeight;
+        const int firstCapacity = int((body - def.reportHeader.height) / lineHeight) - 1;
+        const int capacity = int(body / lineHeight) - 1;
+        runtime::report::ReportWriter writer(def);
+        int count = linesOf(run.title, 250) + 4;
+        int onPage = 0;
+        int sheetNumber = 1;
+        for (const IndicatorDisplayRow &row : rows) {
+            const int lines = linesOf(row.name, nameChars);
+            count += lines;
+            ++onPage;
+            if (numbered &&
+                (count > linesPerPage || onPage > (sheetNumber == 1 ? firstCapacity : capacity))) {
+                ++sheetNumber;
+                count = lines + 1;
+                onPage = 1;
+            }
+            ReportRecord record;
+            record.insert(u"date"_s, date);
+            record.insert(u"callerTitle"_s, clipped(run.title));
+            record.insert(u"title"_s, printTitle);
+            record.insert(u"sheet"_s, number(sheetNumber));
+            record.insert(u"GR1"_s, clipped(row.codeText));
+            record.insert(u"GR2"_s, clipped(row.name));
+            for (int i = 0; i < band.size(); ++i) {
+                const QString text = row.cells[size_t(band[i].cell - 1)];
+                record.insert(u"G%1"_s.arg(i + 1), text.trimmed().isEmpty() ? u"    -"_s : text);
+            }
+            writer.add(record);
+        }
+        return writer.finish();
+    };
+
+    runtime::report::PageList out;
+    out.setup = page;
+    for (const QList<PrintedCell> &band : std::as_const(bands))
+        out.pages += layOutBand(band).pages;
+    const QRectF sheet = page.bodyRect();
+    for (int p = 0; p < out.count(); ++p)
+        out.pages[p].items.append(
+            ReportItem::makeText({sheet.left(), sheet.bottom() - 5, sheet.width(), 5},
+                                 number(p + 1), font, Qt::AlignRight | Qt::AlignVCenter));
+    return out;
 }
 
 } // namespace zemor::analysis

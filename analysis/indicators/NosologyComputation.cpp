@@ -1,12 +1,15 @@
 #include "analysis/indicators/NosologyComputation.h"
 
+#include "analysis/DistrictsOnce.h"
 #include "analysis/indicators/IndicatorFormulaFiles.h"
 #include "analysis/indicators/IndicatorNumbers.h"
 #include "analysis/indicators/IndicatorSteps.h"
+#include "data/Codes.h"
 #include "data/Dictionary.h"
 #include "data/ExistingFile.h"
 #include "data/ReadInside.h"
 #include "data/RecordFields.h"
+#include "data/ReferenceNames.h"
 #include "data/records/StrokaRecord.h"
 #include "runtime/store/KeyedFile.h"
 #include "runtime/store/Scan.h"
@@ -83,6 +86,66 @@ Result<YearResult> NosologyComputation::compute(const YearInput &input,
                    ? codes
                    : QList<int>{line.sourceRow};
     };
+    // The records of a row line (`record` a stored record or a copy of one) into the rows.
+    auto addRowGeneric = [&](int i, qint32 period, int district, const auto &record) {
+        const IndicatorFormula &line = lines[i];
+        const YearInput::PeriodUse use = input.periodUse(line, period);
+        for (const int at : rowsOfCode.value(record.rowId)) {
+            IndicatorResultRow &row = rows[at];
+            for (const IndicatorTerm &term : line.terms) {
+                if (use == YearInput::PeriodUse::MonthOneOnly && term.month != 1)
+                    continue;
+                if (use == YearInput::PeriodUse::All && term.month != 0 && term.month != period)
+                    continue;
+                if (!scopeHolds(term.scope, district))
+                    continue;
+                row.add(term.slot, cellValue(record, term.column));
+            }
+        }
+        return Status{};
+    };
+    auto addNamedRow = [&](int i, int district, const auto &record) -> Status {
+        const IndicatorFormula &line = lines[i];
+        for (const IndicatorTerm &term : line.terms) {
+            if (!scopeHolds(term.scope, district))
+                continue;
+            if (Status s = lineSums[i].add(term.slot, record.value(term.column)); !s) {
+                runtime::Error e = s.error();
+                e.where =
+                    u"форма %1, строка %2, %3"_s.arg(line.form).arg(line.sourceRow).arg(e.where);
+                return std::unexpected(e);
+            }
+        }
+        return {};
+    };
+    // Each district once: the records of a district's summary and of the region's own reports
+    // wait until their form is read.
+    struct HeldRecord
+    {
+        int line = 0;
+        qint32 period = 0;
+        int district = 0;
+        entry::ReportRow row;
+    };
+    DistrictsOnce<HeldRecord> once;
+    LeftOut leftOut;
+    // Whether a record taken by a row line counts now; otherwise it is held or noted.
+    auto countsNow = [&](int i, const entry::RowRecord &r) {
+        const qint64 form = lines[i].form;
+        switch (standingOf(r.institution, form)) {
+        case Standing::Institution:
+            once.institutionSummed(form, r.period, r.district);
+            return true;
+        case Standing::DistrictSummary:
+            once.hold(form, r.period, *data::districtOfTotalCode(r.institution),
+                      {i, r.period, r.district, r.row()});
+            return false;
+        case Standing::Region:
+            once.holdRegion(form, r.period, r.institution, {i, r.period, r.district, r.row()});
+            return false;
+        }
+        return true;
+    };
     auto take = [&](int i, const entry::RowRecord &r) -> Status {
         const IndicatorFormula &line = lines[i];
         switch (classes[i]) {
@@ -90,20 +153,9 @@ Result<YearResult> NosologyComputation::compute(const YearInput &input,
             const YearInput::PeriodUse use = input.periodUse(line, r.period);
             if (use == YearInput::PeriodUse::None || !placeHolds(r))
                 return {};
-            for (const int at : rowsOfCode.value(r.rowId)) {
-                IndicatorResultRow &row = rows[at];
-                for (const IndicatorTerm &term : line.terms) {
-                    if (use == YearInput::PeriodUse::MonthOneOnly && term.month != 1)
-                        continue;
-                    if (use == YearInput::PeriodUse::All && term.month != 0 &&
-                        term.month != r.period)
-                        continue;
-                    if (!scopeHolds(term.scope, r.district))
-                        continue;
-                    row.add(term.slot, cellValue(r, term.column));
-                }
-            }
-            return {};
+            if (!countsNow(i, r))
+                return {};
+            return addRowGeneric(i, r.period, r.district, r);
         }
         case LineClass::Population: {
             if (!populationFilterHolds(input.districtFilter, r.district))
@@ -128,26 +180,25 @@ Result<YearResult> NosologyComputation::compute(const YearInput &input,
                 return {};
             if (!placeHolds(r))
                 return {};
-            for (const IndicatorTerm &term : line.terms) {
-                if (!scopeHolds(term.scope, r.district))
-                    continue;
-                if (Status s = lineSums[i].add(term.slot, r.value(term.column)); !s) {
-                    runtime::Error e = s.error();
-                    e.where = u"форма %1, строка %2, %3"_s.arg(line.form)
-                                  .arg(line.sourceRow)
-                                  .arg(e.where);
-                    return std::unexpected(e);
-                }
-            }
-            return {};
+            if (!countsNow(i, r))
+                return {};
+            return addNamedRow(i, r.district, r);
         }
         case LineClass::Unused:
             return {};
         }
         return {};
     };
-    // Once a form's records are read, the line sums of its named-row lines go into every row.
+    // Once a form's records are read, its held records that count go in, and the line sums of
+    // its named-row lines go into every row.
     auto formDone = [&](int first, int last) -> Status {
+        const Status released = once.release(leftOut, [&](const HeldRecord &h) -> Status {
+            return classes[h.line] == LineClass::RowGeneric
+                       ? addRowGeneric(h.line, h.period, h.district, h.row)
+                       : addNamedRow(h.line, h.district, h.row);
+        });
+        if (!released)
+            return released;
         for (int i = first; i <= last; ++i) {
             if (classes[i] != LineClass::NamedRow)
                 continue;
@@ -162,6 +213,14 @@ Result<YearResult> NosologyComputation::compute(const YearInput &input,
             LineRecords(m_data, m_progress).read(input.year, lines, skip, rowsOf, take, formDone);
         !s)
         return std::unexpected(s.error());
+
+    if (!leftOut.districts.isEmpty() || leftOut.region) {
+        const auto names = data::ReferenceNames::read(m_data, data::ReferenceNames::Districts);
+        if (!names)
+            return std::unexpected(names.error());
+        for (const QString &note : leftOutNotes(*names, leftOut))
+            addNotice(notices, {note, {}});
+    }
 
     if (input.definition.readsFormulaText()) {
         if (Status s = loadMdvRows(input, rows, notices); !s)

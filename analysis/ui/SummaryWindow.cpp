@@ -76,6 +76,8 @@ bool SummaryWindow::run(data::DataContext &context, const shell::ui::Services &s
     }
     if (summary->zeroCode)
         boxes.message(Summary::zeroCodeText());
+    for (const QString &note : std::as_const(summary->notes))
+        boxes.message(note);
     if (catalogue->tables().isEmpty())
         return false;
     auto rules = entry::ControlRuleLoader(context, request.year).resolved(*catalogue);

@@ -146,6 +146,15 @@ void Form62XmlWindow::load()
     if (!m_last.errors.isEmpty())
         m_services.prompter.message(m_last.errors.join(QLatin1Char('|')), {}, {},
                                     runtime::MessageIcon::Error);
+    if (!m_last.notes.isEmpty())
+        m_services.prompter.message(m_last.notes.join(QLatin1Char('|')), {}, {},
+                                    runtime::MessageIcon::Information);
+    // The file read is gone from where it was: its cells are not loaded again from here.
+    if (m_last.state == XmlLoadOutcome::State::Loaded && m_last.moved) {
+        m_scan = {};
+        m_refusal.clear();
+        showCells();
+    }
     if (const QString end = Form62XmlImport::endText(m_last); !end.isEmpty())
         m_services.prompter.message(end);
 }

@@ -5,7 +5,8 @@
 // year, "Сформировать" (reads the file into the cell list "?LIST1"), the rows of form 62
 // "?LIST1:2", "Загрузить" (stores the cells as the chosen institution's annual report and moves
 // the file; a file that gives nothing to load is named with its reason at "Сформировать", and
-// again at "Загрузить"), the progress text "?STR1", the institution text of the file "?NAMEUCH" and
+// again at "Загрузить"; after a load that moved the file the list is empty, and "Сформировать"
+// reads a file again), the progress text "?STR1", the institution text of the file "?NAMEUCH" and
 // the chosen institution "?LOCNAZVUCH". The work is exchange::Form62XmlImport; the write runs under
 // a progress window whose "Отмена" stops it before anything is stored.
 //

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
+
 namespace zemor::runtime::report {
 
 namespace {
@@ -41,6 +43,66 @@ QPen penFor(double widthMm, double scale)
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     return pen;
+}
+
+// A word-wrapped text set smaller than its font goes down to this share of the font's size, and
+// never below this many points.
+constexpr double kSmallestShare = 0.6;
+constexpr double kSmallestPoints = 4.5;
+constexpr double kShrinkStep = 0.92;
+
+// A word-wrapped text as it is drawn into a room `width` wide and `height` high (device units; a
+// height of 0 bounds nothing) with `font`, sized for `device`: a word wider than the room, or a
+// text taller than it, sets the text smaller, down to a floor; a word still too wide there is
+// broken where it must be. A word is never cut.
+struct Fitted
+{
+    QFont font;
+    QString text;
+};
+
+Fitted fitWrapped(QFont font, double nominalPoints, const QString &text, int flags, double width,
+                  double height, QPaintDevice *device)
+{
+    const auto fits = [&](const QFont &f, const QString &t) {
+        const QRectF r = QFontMetricsF(f, device).boundingRect(QRectF(0, 0, width, 1e9), flags, t);
+        return r.width() <= width + 0.5 && (height <= 0 || r.height() <= height + 0.5);
+    };
+    if (width <= 0 || text.isEmpty() || fits(font, text))
+        return {font, text};
+    // `font` is sized for the device; the floor is a share of the size on the sheet.
+    const double points = font.pointSizeF();
+    const double floor =
+        points * std::min(1.0, std::max(kSmallestShare, kSmallestPoints / nominalPoints));
+    for (double p = points * kShrinkStep; p > floor; p *= kShrinkStep) {
+        font.setPointSizeF(p);
+        if (fits(font, text))
+            return {font, text};
+    }
+    font.setPointSizeF(floor);
+    // Words still wider than the room may break between any two of their letters.
+    const QFontMetricsF metrics(font, device);
+    QString broken;
+    broken.reserve(text.size() * 2);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !text.at(i).isSpace())
+            continue;
+        const QString word = text.mid(start, i - start);
+        if (metrics.horizontalAdvance(word) > width) {
+            for (qsizetype k = 0; k < word.size(); ++k) {
+                broken += word.at(k);
+                if (k + 1 < word.size() && !word.at(k).isHighSurrogate())
+                    broken += QChar(0x200B); // a place to break, drawn as nothing
+            }
+        } else {
+            broken += word;
+        }
+        if (i < text.size())
+            broken += text.at(i);
+        start = i + 1;
+    }
+    return {font, broken};
 }
 
 } // namespace
@@ -78,7 +140,11 @@ double PageRenderer::textHeight(const ReportItem &item, const QString &text)
     if (item.wordWrap)
         flags |= Qt::TextWordWrap;
     const QRectF room(0, 0, qMax(0.0, item.rect.width() - 2 * kTextInset) * scale, 1e7);
-    return QFontMetricsF(font, &device).boundingRect(room, flags, text).height() / scale;
+    if (!item.wordWrap)
+        return QFontMetricsF(font, &device).boundingRect(room, flags, text).height() / scale;
+    const Fitted fitted = fitWrapped(font, points, text, flags, room.width(), 0, &device);
+    return QFontMetricsF(fitted.font, &device).boundingRect(room, flags, fitted.text).height() /
+           scale;
 }
 
 void PageRenderer::paint(QPainter &painter, const ReportPage &page, double dpi)
@@ -97,13 +163,18 @@ void PageRenderer::paint(QPainter &painter, const ReportPage &page, double dpi)
             // Point sizes are relative to the device's own resolution; scale them so that a
             // 10-point text is 10 points on the sheet at any `dpi`.
             font.setPointSizeF(points * dpi / deviceDpi);
-            painter.setFont(font);
-            painter.setPen(Qt::black);
             int flags = int(item.alignment);
             if (item.wordWrap)
                 flags |= Qt::TextWordWrap;
             const double inset = kTextInset * scale;
-            painter.drawText(rect.adjusted(inset, 0, -inset, 0), flags, item.text);
+            const QRectF room = rect.adjusted(inset, 0, -inset, 0);
+            Fitted fitted{font, item.text};
+            if (item.wordWrap && painter.device())
+                fitted = fitWrapped(font, points, item.text, flags, room.width(), room.height(),
+                                    painter.device());
+            painter.setFont(fitted.font);
+            painter.setPen(Qt::black);
+            painter.drawText(room, flags, fitted.text);
             if (item.frame) {
                 painter.setPen(penFor(item.penWidth, scale));
                 painter.setBrush(Qt::NoBrush);

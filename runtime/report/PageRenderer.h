@@ -3,7 +3,9 @@
 // Draws the pages of a PageList: into a page image for the preview, onto any paged device (the
 // system printer's library draws through paintPages()), or into a PDF file. Every output draws the
 // same items at the same places on the A4 sheet; the resolution only decides how fine the result
-// is.
+// is. A word-wrapped text is drawn whole: a word wider than its rectangle, or a text taller than
+// it, is set smaller (down to 60 % of its size, not below 4.5 points), and a word still too wide
+// then breaks between two of its letters; a word is never cut at the rectangle's edge.
 //
 // Failures are values: a printer that cannot be started or refuses a page, a PDF that cannot be
 // written. A PDF replaces an existing file only when it has been written completely; a failure
@@ -30,7 +32,7 @@ public:
     static void paint(QPainter &painter, const ReportPage &page, double dpi);
 
     // The height in millimetres that `text` takes when drawn as `item` draws its text (its
-    // font, alignment and word wrap, within its rectangle's width).
+    // font, alignment and word wrap, within its rectangle's width, its words fitted to it).
     static double textHeight(const ReportItem &item, const QString &text);
 
     // The page `index` (from 0) as a white sheet at `dpi`; an empty image for an index outside

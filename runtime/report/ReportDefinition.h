@@ -100,6 +100,9 @@ struct ReportDefinition
     // Without records: one page with the page header, the report header and footer and the
     // page footer (their fields empty), instead of no page at all.
     bool pageWithoutRecords = false;
+    // The first page shows the report header above the page header (a table's title above its
+    // column heading); further pages begin with the page header as usual.
+    bool reportHeaderFirst = false;
 };
 
 } // namespace zemor::runtime::report

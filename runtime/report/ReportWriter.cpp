@@ -76,11 +76,6 @@ QString ReportWriter::expand(const QString &templ, const ReportRecord &record, i
     return result;
 }
 
-double ReportWriter::bodyTop() const
-{
-    return m_definition.page.margins.top() + m_definition.pageHeader.height;
-}
-
 double ReportWriter::bodyBottom() const
 {
     return m_definition.page.paperSize().height() - m_definition.page.margins.bottom() -
@@ -89,7 +84,7 @@ double ReportWriter::bodyBottom() const
 
 bool ReportWriter::pageHasBody() const
 {
-    return m_pageOpen && m_y > bodyTop() + kTolerance;
+    return m_pageOpen && m_y > m_pageBodyTop + kTolerance;
 }
 
 double ReportWriter::headerRoom(int level) const
@@ -105,6 +100,16 @@ void ReportWriter::startPage(const ReportRecord &record)
     m_pages.append(Page{});
     m_pageOpen = true;
     m_y = m_definition.page.margins.top();
+    m_pageBodyTop = m_y;
+    m_lastOnPage = record;
+    // The first page of a report whose header comes first gets its page header below it.
+    if (m_definition.reportHeaderFirst && !m_started)
+        return;
+    placePageHeader(record);
+}
+
+void ReportWriter::placePageHeader(const ReportRecord &record)
+{
     const double left = m_definition.page.margins.left();
     for (const ReportItem &item : std::as_const(m_definition.pageHeader.items)) {
         ReportItem placed = item;
@@ -112,7 +117,7 @@ void ReportWriter::startPage(const ReportRecord &record)
         m_pages.back().items.append(Placed{placed, record});
     }
     m_y += m_definition.pageHeader.height;
-    m_lastOnPage = record;
+    m_pageBodyTop = m_y;
 }
 
 void ReportWriter::endPage()
@@ -187,7 +192,11 @@ void ReportWriter::closeGroupsFrom(int level)
 void ReportWriter::add(const ReportRecord &record)
 {
     if (!m_started) {
-        place(m_definition.reportHeader, record, headerRoom(0));
+        const bool headerFirst = m_definition.reportHeaderFirst;
+        place(m_definition.reportHeader, record,
+              headerRoom(0) + (headerFirst ? m_definition.pageHeader.height : 0));
+        if (headerFirst && m_pageOpen)
+            placePageHeader(record);
         openGroupsFrom(0, record);
         m_started = true;
     } else {
@@ -221,6 +230,8 @@ PageList ReportWriter::finish()
         startPage({});
         m_started = true;
         place(m_definition.reportHeader, {});
+        if (m_definition.reportHeaderFirst)
+            placePageHeader({});
     }
     if (m_started) {
         if (!withoutRecords)

@@ -57,9 +57,9 @@ private:
     void place(const Band &band, const ReportRecord &record, double keepWith = 0);
     static Band grown(const Band &band, const ReportRecord &record);
     void startPage(const ReportRecord &record);
+    void placePageHeader(const ReportRecord &record);
     void endPage();
     bool pageHasBody() const;
-    double bodyTop() const;
     double bodyBottom() const;
     void openGroupsFrom(int level, const ReportRecord &record);
     void closeGroupsFrom(int level);
@@ -69,6 +69,7 @@ private:
     QList<Page> m_pages;
     bool m_pageOpen = false;
     double m_y = 0;
+    double m_pageBodyTop = 0; // where the open page's body begins, below its page header
     bool m_started = false;
     ReportRecord m_previous;   // the last record added
     ReportRecord m_lastOnPage; // the last record placed on the open page

@@ -47,8 +47,12 @@ inline QList<AddedReport> addedReports()
 {
     QList<AddedReport> reports;
     // District 1 total, city 101 total, the region and all districts: form 7, March, row 2.
+    // The institutions of district 1 and of the city 101 send March too; those of district 5 and
+    // of the city 102, whose totals follow, send nothing.
     reports.append({7, 21001, 1, data::PeriodKind::Month, 3, 1000, 2, 1000});
     reports.append({7, 21101, 101, data::PeriodKind::Month, 3, 1000, 2, 2000});
+    reports.append({7, 21005, 5, data::PeriodKind::Month, 3, 1000, 2, 500});
+    reports.append({7, 21102, 102, data::PeriodKind::Month, 3, 1000, 2, 3000});
     reports.append({7, 20000, 250, data::PeriodKind::Month, 3, 1000, 2, 4000});
     reports.append({7, 20001, 251, data::PeriodKind::Month, 3, 1000, 2, 8000});
     // Form 999 of institutions of districts 1 and 3.
@@ -141,6 +145,58 @@ inline QList<StoredCell> storedCells(int form, int rowId, int n)
                           *runtime::Decimal::fromString(u"99999999999999.999")});
     }
     return cells;
+}
+
+// The reports of `form` in the demo with the added reports, each as a cell without value (row
+// and value are none of their business).
+inline QList<StoredCell> storedReports(int form)
+{
+    QList<StoredCell> reports;
+    const QList<AddedReport> added = addedReports();
+    for (const tools::DemoReport &report :
+         tools::demoReports(demoYear) + tools::DemoCrossSections::reports(demoYear)) {
+        if (report.form == form)
+            reports.append({form, report.institution, report.district, report.period, 0, {}});
+    }
+    for (const AddedReport &a : added) {
+        if (a.form == form)
+            reports.append({form, a.institution, a.district, a.period, 0, {}});
+    }
+    if (form == 999) {
+        for (const tools::DemoDistrict &d : tools::demoReference().districts)
+            reports.append({form, data::DistrictTotalCodeBase + d.code, d.code, 0, 0, {}});
+    }
+    if (form == 7) {
+        for (int month = 1; month <= 12; ++month)
+            reports.append({7, largestValuesInstitution, 6, month, 0, {}});
+    }
+    return reports;
+}
+
+// The exact sum of the cells of `form` that `taken` and `inRow` accept, every district once: a
+// cell of a district's summary (21000 + district) of a report form (below 999) counts only where
+// no report of an institution of that district and period is taken, and the region's own
+// reports (20000, 20001) never count (so far as other reports of their period are taken).
+inline runtime::Decimal sumOnce(int form, const QList<StoredCell> &cells,
+                                const std::function<bool(const StoredCell &)> &taken,
+                                const std::function<bool(const StoredCell &)> &inRow)
+{
+    const QList<StoredCell> reports = storedReports(form);
+    runtime::Decimal sum;
+    for (const StoredCell &cell : cells) {
+        if (!taken(cell) || !inRow(cell) || cell.institution == data::RegionTotalCode ||
+            cell.institution == data::DistrictsTotalCode)
+            continue;
+        if (cell.institution > data::DistrictTotalCodeBase && form < 999 &&
+            std::any_of(reports.begin(), reports.end(), [&](const StoredCell &r) {
+                return r.institution < data::RegionTotalCode &&
+                       r.district == cell.institution - data::DistrictTotalCodeBase &&
+                       r.period == cell.period && taken(r);
+            }))
+            continue;
+        sum = *sum.add(cell.value);
+    }
+    return sum;
 }
 
 // The exact sum of the cells that `take` accepts.

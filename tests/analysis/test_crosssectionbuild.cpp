@@ -4,6 +4,7 @@
 
 #include "analysis/crosssections/CrossSectionBuild.h"
 #include "analysis/crosssections/CrossSectionMarks.h"
+#include "analysis/crosssections/CrossSectionOutput.h"
 #include "data/DataContext.h"
 #include "entry/FormCatalogue.h"
 #include "runtime/core/Progress.h"
@@ -22,6 +23,7 @@ using analysis::CrossSectionBuild;
 using analysis::CrossSectionGrouping;
 using analysis::CrossSectionMark;
 using analysis::CrossSectionMarks;
+using analysis::CrossSectionOutput;
 using analysis::CrossSectionResult;
 using analysis::CrossSectionRow;
 using analysis::CrossSectionScope;
@@ -125,9 +127,20 @@ private Q_SLOTS:
         QTest::newRow("form 999, filter 3, other district")
             << 999 << 1 << 2 << 0 << 0 << 3 << QList<qint32>{} << 1 << 1 << 99 << QList<qint32>{}
             << 0 << 0;
-        QTest::newRow("district total adds into its district")
+        // A district's summary counts only where its institutions' reports of the period do
+        // not: district 1 and the city 101 send both for March, district 5 and the city 102
+        // only their summaries.
+        QTest::newRow("district total beside its institutions")
             << 7 << 2 << 1 << 3 << 3 << 0 << QList<qint32>{} << 1 << 1 << 1 << QList<qint32>{} << 3
             << 3;
+        QTest::newRow("city total beside its institutions")
+            << 7 << 2 << 1 << 2 << 4 << 0 << QList<qint32>{} << 1 << 101 << 101 << QList<qint32>{}
+            << 2 << 4;
+        QTest::newRow("district total alone") << 7 << 2 << 1 << 1 << 12 << 0 << QList<qint32>{} << 1
+                                              << 5 << 5 << QList<qint32>{} << 1 << 12;
+        QTest::newRow("city total alone, by institutions")
+            << 7 << 2 << 3 << 3 << 3 << 0 << QList<qint32>{} << 2 << 21102 << 102 << QList<qint32>{}
+            << 3 << 3;
         // Twelve values of 99999999999999.999 come to 1199999999999999.988 exactly.
         QTest::newRow("largest values")
             << 7 << 1 << 1 << 1 << 12 << 6 << QList<qint32>{} << 2 << test::largestValuesInstitution
@@ -156,14 +169,14 @@ private Q_SLOTS:
         QVERIFY(result);
         QVERIFY(result->failures.isEmpty());
 
-        const Decimal expected =
-            test::sumOf(test::storedCells(form, rowId, n), [&](const StoredCell &c) {
-                if (c.period < monthsFrom || c.period > monthsTo)
-                    return false;
-                if (takenDistrict != 0 && c.district != takenDistrict)
-                    return false;
-                if (!takenInstitutions.isEmpty() && !takenInstitutions.contains(c.institution))
-                    return false;
+        const Decimal expected = test::sumOnce(
+            form, test::storedCells(form, rowId, n),
+            [&](const StoredCell &c) {
+                return c.period >= monthsFrom && c.period <= monthsTo &&
+                       (takenDistrict == 0 || c.district == takenDistrict) &&
+                       (takenInstitutions.isEmpty() || takenInstitutions.contains(c.institution));
+            },
+            [&](const StoredCell &c) {
                 return grouping == 1 ? c.district == key : c.institution == key;
             });
         QCOMPARE(valueOf(*result, key).toString(), expected.toString());
@@ -204,20 +217,83 @@ private Q_SLOTS:
         QList<CrossSectionMark> marks{mark(7, 1000, 2, 1, 3, 3)};
         auto result = build.byPlace(marks, CrossSectionGrouping::Institutions);
         QVERIFY(result);
-        QCOMPARE(rowOf(*result, 21101)->name, u"г.Таргин"_s);
-        QCOMPARE(rowOf(*result, 21001)->name, u"Берёзовский район"_s);
-        QCOMPARE(rowOf(*result, 21001)->region.trimmed(), u"Берёзовский"_s);
-        QCOMPARE(rowOf(*result, 20000)->name, QString());
-        QCOMPARE(rowOf(*result, 20001)->name, QString());
-        QCOMPARE(result->missingInstitutions, (QList<qint32>{20000, 20001}));
-        QCOMPARE(CrossSectionBuild::missingInstitutionText(20000), u"Не найден код ЛПУ 20000"_s);
+        QCOMPARE(rowOf(*result, 21102)->name, u"г.Сарвенск"_s);
+        QCOMPARE(rowOf(*result, 21005)->name, u"Озёрский район"_s);
+        QCOMPARE(rowOf(*result, 21005)->region.trimmed(), u"Озёрский"_s);
+        // The summaries of district 1 and Таргин are left out beside their institutions, and
+        // said to be; the region's own reports are rows of their own, after the total.
+        QVERIFY(!rowOf(*result, 21001));
+        QVERIFY(!rowOf(*result, 21101));
+        QCOMPARE(result->notes, QStringList{u"Своды районов не учтены, за те же периоды учтены "
+                                            u"отчеты их ЛПУ: Берёзовский, Таргин"_s});
+        QCOMPARE(rowOf(*result, 20000)->name, u"Таргинская область"_s);
+        QCOMPARE(rowOf(*result, 20001)->name, u"Районы области"_s);
+        QCOMPARE(result->missingInstitutions, QList<qint32>{});
+        CrossSectionOutput::sortRows(result->rows, analysis::RowOrder::Districts);
+        QStringList last;
+        for (qsizetype i = result->rows.size() - 3; i < result->rows.size(); ++i)
+            last.append(result->rows[i].region.trimmed());
+        QCOMPARE(last, (QStringList{u"Всего"_s, u"Таргинская"_s, u"Районы"_s}));
         // An attached village carries a "*", and the row keeps kind and settlement.
         const CrossSectionRow *village = rowOf(*result, 105);
         QVERIFY(village);
         QVERIFY(village->name.endsWith(u'*'));
         QCOMPARE(village->settlement, 3);
         QCOMPARE(village->kind, 3);
-        QCOMPARE(result->rows.last().region, CrossSectionBuild::totalText());
+    }
+
+    // "Всего" counts each district once and the region not at all: the institutions' reports,
+    // and a district's summary only for a period without them; by districts as by
+    // institutions, and by rows in every row.
+    void totalCountsEachDistrictOnce()
+    {
+        data::DataContext context;
+        CrossSectionBuild build(context, {});
+        const auto any = [](const StoredCell &) { return true; };
+        for (const auto grouping :
+             {CrossSectionGrouping::Districts, CrossSectionGrouping::Institutions}) {
+            QList<CrossSectionMark> marks{mark(7, 1000, 2, 1, 1, 12), mark(7, 1000, 2, 4, 3, 3)};
+            auto result = build.byPlace(marks, grouping);
+            QVERIFY(result);
+            CrossSectionOutput::sortRows(result->rows, analysis::RowOrder::Districts);
+            const CrossSectionRow *total = nullptr;
+            for (const CrossSectionRow &row : result->rows)
+                total = row.isTotal() ? &row : total;
+            QVERIFY(total);
+            if (grouping == CrossSectionGrouping::Districts)
+                QCOMPARE(rowOf(*result, 20000)->region, u"Таргинская обл."_s);
+            for (int slot : {1, 2}) {
+                const CrossSectionMark &m = marks[slot - 1];
+                const QList<StoredCell> cells = test::storedCells(7, 2, m.dataColumn);
+                const auto taken = [&](const StoredCell &c) {
+                    return c.period >= m.periodFrom && c.period <= m.periodTo;
+                };
+                const Decimal expected = test::sumOnce(7, cells, taken, any);
+                QCOMPARE(total->values[slot - 1].toString(), expected.toString());
+                // Not what every stored report adds up to.
+                QVERIFY(expected != test::sumOf(cells, taken));
+                QCOMPARE(valueOf(*result, 20000, slot).toString(),
+                         test::sumOf(cells, [&](const StoredCell &c) {
+                             return taken(c) && c.institution == 20000;
+                         }).toString());
+            }
+        }
+
+        auto catalogue = entry::FormCatalogue::read(context, demoYear, 7);
+        QVERIFY(catalogue);
+        const CrossSectionTable table = CrossSectionTable::tablesOf(*catalogue).first();
+        auto rows =
+            build.byRows({mark(7, 1000, 1, 1, 3, 3)}, 7, table, CrossSectionGrouping::Districts);
+        QVERIFY(rows);
+        for (const CrossSectionRow &row : rows->rows) {
+            const Decimal expected = test::sumOnce(
+                7, test::storedCells(7, row.key, 1),
+                [](const StoredCell &c) { return c.period == 3; }, any);
+            QCOMPARE(row.values[0].toString(), expected.toString());
+        }
+        QCOMPARE(rows->notes, (QStringList{u"Своды районов не учтены, за те же периоды учтены "
+                                           u"отчеты их ЛПУ: Берёзовский, Таргин"_s,
+                                           analysis::regionLeftOutText()}));
     }
 
     // A build reads the first 105 marks, each in its own column.
@@ -343,8 +419,9 @@ private Q_SLOTS:
         const CrossSectionRow &total = result->rows.last();
         QVERIFY(total.values[0].isZero());
         QVERIFY(total.values[1].isZero());
-        const Decimal expected = test::sumOf(test::storedCells(7, 2, 1),
-                                             [](const StoredCell &c) { return c.period == 3; });
+        const Decimal expected = test::sumOnce(
+            7, test::storedCells(7, 2, 1), [](const StoredCell &c) { return c.period == 3; },
+            [](const StoredCell &) { return true; });
         QVERIFY(!expected.isZero());
         QCOMPARE(total.values[2].toString(), expected.toString());
     }

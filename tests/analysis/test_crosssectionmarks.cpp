@@ -387,21 +387,27 @@ private Q_SLOTS:
         QTest::addColumn<int>("callerKind");
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("to");
-        QTest::newRow("caller's kind") << 1 << 1 << 3 << 5;
-        QTest::newRow("months") << 1 << 2 << 1 << 12;
-        QTest::newRow("quarters") << 2 << 1 << 1 << 4;
-        QTest::newRow("half-years") << 3 << 1 << 1 << 2;
-        QTest::newRow("weeks") << 4 << 1 << 1 << 9;
-        // A daily form: the caller's days, or the latest day stored.
-        QTest::newRow("days of the caller") << 5 << 5 << 3 << 5;
-        QTest::newRow("days after months") << 5 << 1 << 739000 << 739000;
+        QTest::addColumn<int>("before"); // the kind of the form before, its period 0..9
+        QTest::newRow("caller's kind") << 1 << 1 << 3 << 5 << 0;
+        QTest::newRow("months") << 1 << 2 << 1 << 12 << 0;
+        QTest::newRow("quarters") << 2 << 1 << 1 << 4 << 0;
+        QTest::newRow("half-years") << 3 << 1 << 1 << 2 << 0;
+        QTest::newRow("weeks") << 4 << 1 << 1 << 9 << 0;
+        // A daily form: the caller's days, or the latest day stored; after days, a form of
+        // another kind without a fixed count of periods takes its latest period stored (here
+        // 739000 stands for it), never a day number as its last.
+        QTest::newRow("days of the caller") << 5 << 5 << 3 << 5 << 0;
+        QTest::newRow("days after months") << 5 << 1 << 739000 << 739000 << 1;
+        QTest::newRow("weeks after days") << 4 << 1 << 739000 << 739000 << 5;
+        QTest::newRow("months after days") << 1 << 4 << 1 << 12 << 5;
     }
     void formChange()
     {
         QFETCH(int, kind);
         QFETCH(int, callerKind);
+        QFETCH(int, before);
         CrossSectionMarks marks;
-        marks.start(12, PeriodKind::Year, 2025, 0, 9);
+        marks.start(12, kindOf(before), 2025, 0, 9);
         marks.setForm(14, kindOf(kind), kindOf(callerKind), 3, 5, 739000);
         QCOMPARE(marks.form(), 14);
         QFETCH(int, from);

@@ -9,6 +9,7 @@
 #include "runtime/office/OfficeServer.h"
 #include "runtime/office/XlsxReader.h"
 #include "shell/ExcelLauncher.h"
+#include "support/PageFit.h"
 #include "support/ScriptedPrompter.h"
 #include "tests/analysis/CrossSectionFixture.h"
 
@@ -399,6 +400,7 @@ private Q_SLOTS:
         // Laid out on sheets: one sheet per page, every heading and value on it.
         const auto sheets = CrossSectionPrint::layOut(printed, r.grouping);
         QCOMPARE(sheets.count(), pages);
+        QCOMPARE(test::outsideBody(sheets), QStringList{});
         const QStringList texts = sheets.pages.last().texts();
         QVERIFY(texts.contains(last.columnHeadings[0]));
         QVERIFY(texts.contains(last.lines[1].values[0]));

@@ -5,6 +5,7 @@
 // a run.
 
 #include "IndicatorFixture.h"
+#include "analysis/DistrictsOnce.h"
 #include "analysis/indicators/IndicatorCells.h"
 #include "analysis/indicators/IndicatorComputation.h"
 #include "analysis/indicators/IndicatorDisplay.h"
@@ -166,7 +167,7 @@ private Q_SLOTS:
     // Attached units go to their institution's row, created once; 20001 is never a row; the
     // region's own record (20000) is a row of its own under the region's name, after "Всего",
     // which adds up the institutions alone (1329, not 1379); the "+обл.ЛПУ" rows of district
-    // 201 and the populations of row 201.
+    // 201 and the populations of row 201, where the region's own reports add nothing either.
     void byInstitutionAndRegionalRows()
     {
         QList<Rec> recs = baseReports();
@@ -202,7 +203,30 @@ private Q_SLOTS:
         run = runWith(definition(), r);
         QVERIFY(run);
         QCOMPARE(slotOf(run->years[0], 1),
-                 u"1:15 2:14 101:100 102:200 201:1005 3011:1000 21001:5 250:1334 251:29"_s);
+                 u"1:15 2:14 101:100 102:200 201:1000 3011:1000 250:1329 251:29"_s);
+    }
+
+    // By district each district counts once: a district's summary beside its institutions'
+    // reports of the form and period is left out, and said to be in one line; one without them
+    // counts; the region's own reports are no district's and give no notice.
+    void byDistrictCountsEachDistrictOnce()
+    {
+        QVERIFY(m_fx->districts({1, 2, 3, 101, 102, 201}));
+        QVERIFY(m_fx->reports(year, 62,
+                              baseReports() + QList<Rec>{{21001, 1, 5, {{1, 1000}}},
+                                                         {21102, 102, 5, {{1, 2000}}},
+                                                         {21003, 3, 5, {{1, 40}}},
+                                                         {20000, 250, 5, {{1, 50}}},
+                                                         {20001, 251, 5, {{1, 60}}}}));
+        QVERIFY(m_fx->cells({term(62, 1, 0, 1, 1)}));
+        const auto run = runWith(definition(), request(IndicatorLayout::ByDistrict, 0, {}));
+        QVERIFY(run);
+        QCOMPARE(slotOf(run->years[0], 1),
+                 u"1:15 2:7 3:40 101:100 102:200 201:1000 250:1362 251:62"_s);
+        QCOMPARE(run->notices,
+                 (QList<FormulaNotice>{{u"Своды районов не учтены, за те же периоды учтены отчеты "
+                                        u"их ЛПУ: район 1, район 102"_s,
+                                        {}}}));
     }
 
     void months_data()
@@ -560,6 +584,27 @@ private Q_SLOTS:
         auto run = runWith(definition(2), request(IndicatorLayout::ByRows, filter, selection));
         QVERIFY2(run, qPrintable(run ? QString() : run.error().message));
         QCOMPARE(slotOf(run->years[0], slot), expected);
+    }
+
+    // By rows the sums are the region's: a district's summary beside its institutions' reports
+    // is left out, one without them counts, and the region's own report beside other reports is
+    // left out; both said, once.
+    void byRowsCountsEachDistrictOnce()
+    {
+        QVERIFY(m_fx->reports(year, 62,
+                              baseReports() + QList<Rec>{{21001, 1, 5, {{1, 1000}}},
+                                                         {21003, 3, 5, {{1, 40}}},
+                                                         {20000, 250, 5, {{1, 50}}}}));
+        QVERIFY(m_fx->cells({term(62, 1, 0, 1, 1), term(62, 1, 5, 1, 2)}));
+        const auto run = runWith(definition(2), request(IndicatorLayout::ByRows));
+        QVERIFY(run);
+        QCOMPARE(slotOf(run->years[0], 1), u"5:1362 6:11"_s);
+        QCOMPARE(slotOf(run->years[0], 2), u"5:1362 6:1362"_s);
+        QCOMPARE(run->notices,
+                 (QList<FormulaNotice>{{u"Своды районов не учтены, за те же периоды учтены отчеты "
+                                        u"их ЛПУ: район 1"_s,
+                                        {}},
+                                       {analysis::regionLeftOutText(), {}}}));
     }
 
     // A line sum takes the cells as they are stored: the largest value a cell holds fits; a sum

@@ -9,6 +9,7 @@
 #include "runtime/office/XlsxReader.h"
 #include "runtime/ui/ListFormat.h"
 #include "shell/ExcelLauncher.h"
+#include "support/PageFit.h"
 #include "support/ScriptedPrompter.h"
 #include "tools/DemoTemplates.h"
 
@@ -315,6 +316,53 @@ private Q_SLOTS:
         QList<IndicatorDisplayRow> blank = makeRows(1, 0);
         const auto blankPages = IndicatorOutput::printPages(named, blank, now);
         QVERIFY(blankPages.pages.first().texts().contains(u"    -"_s));
+    }
+
+    // Every printed table fits A4 landscape, its titles first: by rows six columns of 10 units
+    // leave the name column what remains of the page; columns beyond the page go on further
+    // pages, each with the number and name columns, the titles and the column numbers again,
+    // and every heading and every row printed.
+    void printedTableFitsItsPage_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("bands");
+        QTest::newRow("by rows, six of 10") << int(IndicatorLayout::ByRows) << 6 << 10 << 1;
+        QTest::newRow("by rows, 25 of 9") << int(IndicatorLayout::ByRows) << 25 << 9 << 3;
+        QTest::newRow("by institution, 12 of 10")
+            << int(IndicatorLayout::ByInstitution) << 12 << 10 << 2;
+        QTest::newRow("by district, 20 of 8") << int(IndicatorLayout::ByDistrict) << 20 << 8 << 2;
+    }
+    void printedTableFitsItsPage()
+    {
+        QFETCH(int, layout);
+        QFETCH(int, columns);
+        QFETCH(int, width);
+        QFETCH(int, bands);
+        const IndicatorRun run = makeRun(columns, IndicatorLayout(layout), false);
+        const IndicatorOutputInput input{&run, makeColumns(columns, width), {}, 2025, {}};
+        const QList<IndicatorDisplayRow> rows = makeRows(40, columns);
+        const auto now = QDateTime({2025, 6, 2}, {9, 30, 15});
+        const auto pages = IndicatorOutput::printPages(input, rows, now);
+        QCOMPARE(test::outsideBody(pages), QStringList{});
+        QStringList all;
+        int titled = 0;
+        for (int p = 0; p < pages.count(); ++p) {
+            all += pages.pages[p].texts();
+            const double date = test::topOf(pages, p, u"02.06.25  09:30:15"_s);
+            if (date < 0)
+                continue;
+            ++titled;
+            QVERIFY(date < test::topOf(pages, p, u"N стр"_s));
+        }
+        QCOMPARE(titled, bands);
+        for (int k = 1; k <= columns; ++k)
+            QCOMPARE(all.count(u"Графа %1"_s.arg(k)), 1);
+        for (const IndicatorDisplayRow &r : rows)
+            QCOMPARE(all.count(r.name), bands);
+        // Page numbers run on over the pages of every band.
+        QCOMPARE(pages.pages.last().texts().last(), QString::number(pages.count()));
     }
 };
 

@@ -273,9 +273,11 @@ private Q_SLOTS:
         CrossSectionBuild build(context, {});
         auto result = build.byPlace(*loaded, CrossSectionGrouping::Districts);
         QVERIFY(result);
-        // The added reports' 140 and the demo's own populations in that column.
-        const runtime::Decimal expected = test::sumOf(
-            test::storedCells(999, 1, 2), [](const test::StoredCell &) { return true; });
+        // The added reports' 140 and the demo's own populations in that column, but those of
+        // the districts whose institutions' reports are there.
+        const auto any = [](const test::StoredCell &) { return true; };
+        const runtime::Decimal expected =
+            test::sumOnce(999, test::storedCells(999, 1, 2), any, any);
         QCOMPARE(result->rows.last().values[2].toString(), expected.toString());
     }
 };

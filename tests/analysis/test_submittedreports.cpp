@@ -10,6 +10,7 @@
 #include "runtime/office/XlsxReader.h"
 #include "shell/AppState.h"
 #include "shell/ExcelLauncher.h"
+#include "support/PageFit.h"
 #include "support/ScriptedPrompter.h"
 #include "tests/analysis/CrossSectionFixture.h"
 
@@ -257,9 +258,23 @@ private Q_SLOTS:
               QString(50, u'я'), u"  УБ - Участковая больница"_s})
             QVERIFY2(texts.contains(text), qPrintable(text));
         QVERIFY(SubmittedReports::layOut({}).isEmpty());
-        // A long list goes on over further sheets.
+        // A long list goes on over further sheets. The title and legend come first, the column
+        // heading below them; further sheets begin with the column heading; all on the sheet.
         const QList<SubmittedReportLine> many(120, line);
-        QVERIFY(SubmittedReports::layOut(SubmittedReports::print(many, 7, u"Ф"_s)).count() > 2);
+        const auto sheetsOfMany =
+            SubmittedReports::layOut(SubmittedReports::print(many, 7, u"Ф"_s));
+        QVERIFY(sheetsOfMany.count() > 2);
+        QCOMPARE(test::outsideBody(sheetsOfMany), QStringList{});
+        const double title = test::topOf(sheetsOfMany, 0, u"Список ЛПУ сдавших отчет"_s);
+        const double legend = test::topOf(sheetsOfMany, 0, u"  УБ - Участковая больница"_s);
+        QVERIFY(title >= 0 && title < legend);
+        QVERIFY(legend < test::topOf(sheetsOfMany, 0, u"Вид ЛПУ"_s));
+        QVERIFY(test::topOf(sheetsOfMany, 0, u"Вид ЛПУ"_s) <
+                test::topOf(sheetsOfMany, 0, u"Берёзовский"_s));
+        for (int p = 1; p < sheetsOfMany.count(); ++p) {
+            QCOMPARE(test::topOf(sheetsOfMany, p, u"Список ЛПУ сдавших отчет"_s), -1.0);
+            QCOMPARE(sheetsOfMany.pages[p].texts().first(), u"Район"_s);
+        }
     }
 
     // 300 lines go to rows 10 to 309.

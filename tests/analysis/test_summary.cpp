@@ -79,6 +79,8 @@ private Q_SLOTS:
     void exactSums();
     void zeroCodeAndCancel();
     void manyReportsInOnePeriod();
+    void eachDistrictOnce_data();
+    void eachDistrictOnce();
     void tableAndFormat();
     void formatByColumnNumber();
     void filledRows();
@@ -108,6 +110,17 @@ void TestSummary::initTestCase()
     QVERIFY2(stored.isEmpty(), qPrintable(stored));
     stored = zemor::test::storeRows(
         year, 94, {{0, 1, 1, 1, 1000, {{1, "2.5"}}}, {101, 1, 1, 1, 1000, {{1, "1"}}}});
+    QVERIFY2(stored.isEmpty(), qPrintable(stored));
+    // Form 96: in month 1 an institution of district 1 beside its district's summary, the
+    // summary of district 5 alone and the region's own report; in month 2 the region's own
+    // reports alone.
+    stored = zemor::test::storeRows(year, 96,
+                                    {{101, 1, 1, 1, 1000, {{1, "1"}}},
+                                     {21001, 1, 1, 1, 1000, {{1, "100"}}},
+                                     {21005, 5, 1, 1, 1000, {{1, "10"}}},
+                                     {20000, 250, 1, 1, 1000, {{1, "1000"}}},
+                                     {20000, 250, 2, 1, 1000, {{1, "5000"}}},
+                                     {20001, 251, 2, 1, 1000, {{1, "7000"}}}});
     QVERIFY2(stored.isEmpty(), qPrintable(stored));
 }
 
@@ -246,6 +259,39 @@ void TestSummary::manyReportsInOnePeriod()
         QCOMPARE(row.value(1), Decimal(30));
         QCOMPARE(row.value(2), dec("15"));
     }
+}
+
+// A district's summary counts only for a period without its institutions' reports, the
+// region's own reports only for a period without any other report (20000 before 20001); what is
+// left out is said. By key and by selection alike.
+void TestSummary::eachDistrictOnce_data()
+{
+    QTest::addColumn<SummaryRequest>("request");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("notes");
+    const QString districtOne = u"Своды районов не учтены, за те же периоды учтены отчеты их "
+                                u"ЛПУ: Берёзовский"_s;
+    const QString region = zemor::analysis::regionLeftOutText();
+    QTest::newRow("by key") << request(96, 0, 1, 2) << u"5011"_s
+                            << QStringList{districtOne, region};
+    QTest::newRow("by key, district 1")
+        << request(96, 1, 1, 2) << u"1"_s << QStringList{districtOne};
+    QTest::newRow("the region's report alone")
+        << request(96, 0, 1, 1, {{20000, 1}}) << u"1000"_s << QStringList{};
+    QTest::newRow("a summary with its institutions")
+        << request(96, 0, 1, 1, {{101, 1}, {21001, 1}, {21005, 1}}) << u"11"_s
+        << QStringList{districtOne};
+}
+
+void TestSummary::eachDistrictOnce()
+{
+    QFETCH(SummaryRequest, request);
+    QFETCH(QString, value);
+    QFETCH(QStringList, notes);
+    const auto summary = sum(request);
+    QVERIFY(summary);
+    QCOMPARE(summary->row(1)->value(1).toString(), value);
+    QCOMPARE(summary->notes, notes);
 }
 
 void TestSummary::tableAndFormat()

@@ -75,6 +75,7 @@ private Q_SLOTS:
     void records_data();
     void records();
     void wholeOrNothing();
+    void messagesNameTheFileOneWay();
     void workbookValues_data();
     void workbookValues();
     void workbook();
@@ -216,6 +217,24 @@ void TestSummaryOutput::wholeOrNothing()
     QCOMPARE(again.error().code, zemor::runtime::ErrorCode::Cancelled);
     QCOMPARE(contentOf(first->path), current);
     QCOMPARE(QDir(exportDir()).entryList(QDir::Files), QStringList{u"ssw7F51.dat"_s});
+}
+
+// The file is named as the user gave its folder, in success as in failure: never the path on
+// this machine's disk for one and the folder as given for the other.
+void TestSummaryOutput::messagesNameTheFileOneWay()
+{
+    const SummaryFileTarget target{UserType::District, 7, 7, u"\\export\\"_s};
+    const auto written = SummaryOutput::writeSummaryFile(summaryOf(2), 51, 6, target);
+    QVERIFY(written);
+    QCOMPARE(written->message(), u"Число записей:2 в файле\\export\\ssw7F51.dat"_s);
+    QCOMPARE(contentOf(QDir(exportDir()).filePath(u"ssw7F51.dat"_s)), contentOf(written->path));
+
+    zemor::runtime::fs::failDurableWritesForTesting(ENOSPC);
+    const auto failed = SummaryOutput::writeSummaryFile(summaryOf(2), 51, 6, target);
+    zemor::runtime::fs::failDurableWritesForTesting(0);
+    QVERIFY(!failed);
+    QCOMPARE(failed.error().message, u"Файл свода \\export\\ssw7F51.dat не записан, прежний "
+                                     u"файл оставлен: Нет места на диске"_s);
 }
 
 void TestSummaryOutput::workbookValues_data()

@@ -11,6 +11,7 @@
 #include "data/OpenedFile.h"
 #include "data/records/OtchetRecord.h"
 #include "entry/ControlRun.h"
+#include "entry/ReportBatch.h"
 #include "exchange/Form62XmlImport.h"
 #include "runtime/text/Cp1251.h"
 #include "tests/support/DemoWorkDir.h"
@@ -52,6 +53,24 @@ inline QByteArrayList storedReport(data::DataContext &ctx, int year, int form, q
     return storedRecords(ctx, year, form, [&](const data::OtchetRecord &r) {
         return r.codUch() == institution && r.mes() == period;
     });
+}
+
+// Stores the annual summary of form 62 of `district` (institution 21000 + district) of `year`:
+// table 1000, row 1, value 1 = 7. False when it cannot.
+inline bool storeDistrictSummary62(data::DataContext &ctx, int year, int district)
+{
+    QByteArray summary(data::OtchetRecord::recordSize, '\0');
+    data::OtchetRecord r(summary);
+    r.clear();
+    r.setCodReg(std::uint8_t(district));
+    r.setCodUch(21000 + district);
+    if (!r.setCodTab(1000) || !r.setData(1, runtime::Decimal(7)))
+        return false;
+    r.setMes(0);
+    r.setUnicodStr(1);
+    const entry::ReportIdentity id{year, 62, 21000 + district, district, data::PeriodKind::Year, 0};
+    return entry::ReportBatch::write(ctx, id, {summary}, entry::BatchMode::Replace).state ==
+           entry::BatchResult::State::Loaded;
 }
 
 // Writes `reports` (report records) as the exchange file `path` of `form`, through the program's

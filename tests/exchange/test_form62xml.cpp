@@ -5,11 +5,11 @@
 // cases: tests/golden/form62xml).
 
 #include "data/DataContext.h"
-#include "entry/ReportBatch.h"
 #include "exchange/Form62XmlImport.h"
 #include "runtime/core/Progress.h"
 #include "tests/exchange/ExchangeFixture.h"
 
+#include <QDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -68,6 +68,9 @@ private Q_SLOTS:
     void load();
     void movedFileStaysInFolder_data();
     void movedFileStaysInFolder();
+    void moveRemovesNothing();
+    void cutFileIsRefused_data();
+    void cutFileIsRefused();
     void movedIntoAFolderWithoutEndSeparator();
     void failedRenameIsSaid();
     void cancelWritesNothing();
@@ -117,6 +120,7 @@ void TestForm62Xml::lineScan()
 {
     const QByteArray longName(900, 'x');
     const QByteArray bytes =
+        "<!-- written by hand --><report>\n"
         "<CODE>62_sprav</CODE>\n"
         "<CODE>62_str_01</CODE>\r\n"
         "<SVAL>\"" +
@@ -127,13 +131,12 @@ void TestForm62Xml::lineScan()
         "<NVAL>  </NVAL>\n" // blank: no cell
         "<CODE>1.3.62.1000</CODE>\n"
         "<NVAL>12,5</NVAL>\n"
-        "<CODE>2.1.62.1000</CODE>\n"
-        "<NVAL>7\n"                  // no closing tag: to the line's end
         "<CODE>4.1.62.1000</CODE>\n" // no value: the next code is a cell of its own
         "<CODE>4.2.62.1000</CODE>\n"
         "<NVAL>9</NVAL>\r" // a CR alone ends a line
         "<item><CODE>5.1.62.1000</CODE><NVAL>6</NVAL></item>\r"
-        "<CODE>3.1.62.1000</CODE>";
+        "<CODE>3.1.62.1000</CODE>\r"
+        "</report >";
     const XmlScan scan = Form62XmlImport::scan(bytes);
     QVERIFY(scan.institutionFound);
     QVERIFY(scan.institutionClean);
@@ -141,8 +144,8 @@ void TestForm62Xml::lineScan()
     QStringList cells;
     for (const XmlCell &c : scan.cells)
         cells.append(c.code + u'=' + c.value);
-    QCOMPARE(cells, (QStringList{u"1.1.62.1000=5"_s, u"1.3.62.1000=12,5"_s, u"2.1.62.1000=7"_s,
-                                 u"4.2.62.1000=9"_s, u"5.1.62.1000=6"_s}));
+    QCOMPARE(cells, (QStringList{u"1.1.62.1000=5"_s, u"1.3.62.1000=12,5"_s, u"4.2.62.1000=9"_s,
+                                 u"5.1.62.1000=6"_s}));
     QVERIFY(Form62XmlImport::nothingToLoadReason(scan).isEmpty());
 
     // A file on one line holds every code on that line: nothing is read, and the reason says so.
@@ -256,9 +259,8 @@ void TestForm62Xml::movedFileStaysInFolder()
     QFETCH(QString, name);
 
     XmlRun run;
-    // A file the text would reach without the clean-up, and one with the cleaned name.
+    // A file the text would reach without the clean-up.
     run.work.writeFile(u"x.xml"_s, "keep");
-    run.work.writeFile(u"temp1/"_s + name, "older");
     const XmlLoadOutcome out =
         run.load(u"f.xml"_s, portalXml(text, {u"1.1.62.1000=3"_s}), withoutReport);
     QCOMPARE(out.state, State::Loaded);
@@ -267,6 +269,107 @@ void TestForm62Xml::movedFileStaysInFolder()
     QVERIFY(!QFile::exists(run.work.filePath(u"import/f.xml"_s)));
     QVERIFY(test::readBytes(run.work.filePath(u"temp1/"_s + name)).startsWith("<?xml"));
     QCOMPARE(test::readBytes(run.work.filePath(u"x.xml"_s)), QByteArray("keep"));
+}
+
+// A move never removes a file: not one of the same name loaded before, which stays beside the
+// new one under the next free name, and not the one a first load moved, when the same cells
+// are loaded a second time and the file they came from is gone.
+void TestForm62Xml::moveRemovesNothing()
+{
+    XmlRun run;
+    run.work.writeFile(u"temp1/ЦРБ.xml"_s, "older");
+    run.work.writeFile(u"temp1/ЦРБ_1.xml"_s, "older 1");
+    const QByteArray bytes = portalXml(u"ЦРБ"_s, {u"1.1.62.1000=3"_s});
+    const XmlLoadOutcome first = run.load(u"f.xml"_s, bytes, withoutReport);
+    QCOMPARE(first.state, State::Loaded);
+    QVERIFY(first.moved);
+    QCOMPARE(first.movedTo, u"\\temp1\\ЦРБ_2.xml"_s);
+    QCOMPARE(Form62XmlImport::endText(first),
+             u"Файл загружен.  XML файл переименован в -  \\temp1\\ЦРБ_2.xml"_s);
+    QCOMPARE(test::readBytes(run.work.filePath(u"temp1/ЦРБ.xml"_s)), QByteArray("older"));
+    QCOMPARE(test::readBytes(run.work.filePath(u"temp1/ЦРБ_1.xml"_s)), QByteArray("older 1"));
+    QCOMPARE(test::readBytes(run.work.filePath(u"temp1/ЦРБ_2.xml"_s)), bytes);
+
+    // The same cells again: the report is written, the file that is gone is not moved, and
+    // nothing of the folder is touched.
+    const XmlScan scan = Form62XmlImport::scan(bytes);
+    run.prompter.answers = {1};
+    const XmlLoadOutcome second =
+        run.importer.load(scan, test::xmlInstitution(withoutReport),
+                          run.work.filePath(u"import/f.xml"_s), u"\\temp1\\"_s);
+    QCOMPARE(second.state, State::Loaded);
+    QVERIFY(!second.moved);
+    QCOMPARE(Form62XmlImport::endText(second),
+             u"Отчет загружен, но XML файл не переименован в \\temp1\\ЦРБ.xml: файла f.xml уже "
+             u"нет на месте"_s);
+    QCOMPARE(test::readBytes(run.work.filePath(u"temp1/ЦРБ.xml"_s)), QByteArray("older"));
+    QCOMPARE(test::readBytes(run.work.filePath(u"temp1/ЦРБ_2.xml"_s)), bytes);
+    QCOMPARE(QDir(run.work.filePath(u"temp1"_s)).entryList(QDir::Files).size(), 3);
+
+    // A file loaded from the folder under its own name stays where it is.
+    run.prompter.answers = {1};
+    const QString there = run.work.filePath(u"temp1/ЦРБ_1.xml"_s);
+    run.work.writeFile(u"temp1/ЦРБ_1.xml"_s, bytes);
+    const XmlLoadOutcome third = run.importer.load(
+        *Form62XmlImport::parse(there), test::xmlInstitution(withoutReport), there, u"\\temp1\\"_s);
+    QVERIFY(third.moved);
+    QCOMPARE(third.movedTo, u"\\temp1\\ЦРБ_1.xml"_s);
+    QCOMPARE(test::readBytes(there), bytes);
+}
+
+// A file cut short (a copy broken off, a disk that filled) is refused as a whole, naming the
+// line and the reason: nothing of it is stored, the report before stays and the file stays
+// where it was.
+void TestForm62Xml::cutFileIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason"); // after "cut.xml: файл не загружен: "
+
+    const QByteArray whole =
+        portalXml(u"ЦРБ"_s, {u"1.1.62.1000=3"_s, u"1.2.62.1000=612.24"_s, u"2.1.62.1000=5"_s});
+    const auto before = [&](const char *text) { return whole.left(whole.indexOf(text)); };
+    const auto through = [&](const char *text) {
+        return whole.left(whole.indexOf(text) + qsizetype(qstrlen(text)));
+    };
+    const QString unclosed = u"в строке %1 тег <%2> не закрыт (нет </%2>): файл оборван или "
+                             u"испорчен"_s;
+    const QString ends = u"файл кончается (строка %1) раньше закрывающего тега отчета </report>: "
+                         u"файл оборван"_s;
+    // Lines: declaration, report, sprav, the institution's two, two per cell, the report's end.
+    QTest::newRow("inside a value") << through("<NVAL>61") << unclosed.arg(9).arg(u"NVAL"_s);
+    QTest::newRow("inside a value, line ended") << through("<NVAL>61") + "\r\n"
+                                                << unclosed.arg(9).arg(u"NVAL"_s);
+    QTest::newRow("a value cut, the rest whole")
+        << QByteArray(whole).replace("612.24</NVAL>", "61") << unclosed.arg(9).arg(u"NVAL"_s);
+    QTest::newRow("inside a code") << through("<CODE>2.1.6") << unclosed.arg(10).arg(u"CODE"_s);
+    QTest::newRow("inside the institution")
+        << whole.left(whole.indexOf("<SVAL>") + 7) << unclosed.arg(5).arg(u"SVAL"_s);
+    QTest::newRow("between cells") << before("  <CODE>2.1") << ends.arg(9);
+    QTest::newRow("after the last cell") << before("</report>") << ends.arg(11);
+    QTest::newRow("inside the report's closing tag") << through("</rep") << ends.arg(12);
+    QTest::newRow("no report around the cells")
+        << whole.mid(whole.indexOf("  <CODE>1.1"),
+                     whole.indexOf("</report>") - whole.indexOf("  <CODE>1.1"))
+        << u"ячейки не внутри тега отчета: файл оборван в начале или это не файл отчета"_s;
+}
+
+void TestForm62Xml::cutFileIsRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+
+    XmlRun run;
+    const QByteArrayList before = reportBytes(run.ctx, withReport);
+    run.prompter.answers = {1, 1};
+    const XmlLoadOutcome out = run.load(u"cut.xml"_s, bytes, withReport);
+    const QString refused = u"cut.xml: файл не загружен: "_s + reason;
+    QCOMPARE(out.state, State::NotRead);
+    QCOMPARE(out.notRead, refused);
+    QCOMPARE(Form62XmlImport::endText(out), u"Отчет не сформирован: "_s + refused);
+    QVERIFY(run.prompter.messages.isEmpty());
+    QCOMPARE(reportBytes(run.ctx, withReport), before);
+    QCOMPARE(test::readBytes(run.work.filePath(u"import/cut.xml"_s)), bytes);
+    QVERIFY(QDir(run.work.filePath(u"temp1"_s)).entryList(QDir::Files).isEmpty());
 }
 
 void TestForm62Xml::movedIntoAFolderWithoutEndSeparator()
@@ -347,18 +450,7 @@ void TestForm62Xml::demoSamples()
 void TestForm62Xml::districtSummaryStoredIsAskedFirst()
 {
     XmlRun run;
-    QByteArray summary(OtchetRecord::recordSize, '\0');
-    OtchetRecord r(summary);
-    r.clear();
-    r.setCodReg(5);
-    r.setCodUch(21005);
-    QVERIFY(r.setCodTab(1000));
-    r.setMes(0);
-    r.setUnicodStr(1);
-    QVERIFY(r.setData(1, runtime::Decimal(7)));
-    const entry::ReportIdentity id{demoYear, 62, 21005, 5, data::PeriodKind::Year, 0};
-    QCOMPARE(entry::ReportBatch::write(run.ctx, id, {summary}, entry::BatchMode::Replace).state,
-             entry::BatchResult::State::Loaded);
+    QVERIFY(test::storeDistrictSummary62(run.ctx, demoYear, 5));
     QVERIFY(reportBytes(run.ctx, 501).isEmpty());
 
     run.prompter.answers = {2};
@@ -367,7 +459,8 @@ void TestForm62Xml::districtSummaryStoredIsAskedFirst()
              QStringList{u"Отчет ЛПУ 501 по форме 62 за 2025г.: свод района 5 Озёрский за этот "
                          u"период уже есть, и в сводах район будет учтен дважды.|Загрузить отчет "
                          u"ЛПУ?"_s});
-    QCOMPARE(out.state, State::Declined);
+    QCOMPARE(out.state, State::TwiceDeclined);
+    QCOMPARE(Form62XmlImport::endText(out), u"f.xml: район дважды, не загружен"_s);
     QVERIFY(reportBytes(run.ctx, 501).isEmpty());
     QVERIFY(QFile::exists(run.work.filePath(u"import/f.xml"_s)));
 }

@@ -409,7 +409,7 @@ void TestImportGolden::xml()
     const XmlLoadOutcome out =
         importer.load(*scan, {code / 100, code, u"ЛПУ"_s}, path, u"\\temp1\\"_s);
     QStringList lines{u"institution "_s + scan->institutionText};
-    lines += said(out.unknown + out.errors);
+    lines += said(out.unknown + out.errors + out.notes);
     lines.append(u"end "_s + Form62XmlImport::endText(out));
     lines += run.changed();
     const QString mismatch = zemor::test::goldenMismatch(expected, lines);

@@ -51,12 +51,12 @@ constexpr int markFields = 13;
 // The chart area above the result list, in window units.
 constexpr int chartHeight = 147;
 
-QString markListFormat(bool dates)
+// The periods are texts: each mark's in its own form's kind, a day as its date.
+QString markListFormat()
 {
-    const QString period = dates ? QStringLiteral("@d5.") : QStringLiteral("@n_6");
-    return QStringLiteral("12R(2)|M~N~C(0)@n_3@20R(2)|M~Год~C(0)@n_4@") +
-           QStringLiteral("24R(2)|M~c~C(0)%1@24R(2)|M~по~C(0)%1@").arg(period) +
-           QStringLiteral("20R(2)|M~Форма~C(0)@n_3@24R(2)|M~Таблица~C(0)@n_5@"
+    return QStringLiteral("12R(2)|M~N~C(0)@n_3@20R(2)|M~Год~C(0)@n_4@"
+                          "24R(2)|M~c~C(0)@s8@24R(2)|M~по~C(0)@s8@"
+                          "20R(2)|M~Форма~C(0)@n_3@24R(2)|M~Таблица~C(0)@n_5@"
                           "30L(2)|M~NСтроки~@s9@20R(2)|M~NГрафы~C(0)@n_3@"
                           "120L(2)|M~Строка~@s120@120L(2)|M~Графа~@s120@");
 }
@@ -235,9 +235,8 @@ void CrossSectionWindow::buildControls()
     // The marks.
     m_markList = createControl<QTableView>(this, QStringLiteral("?LIST2"));
     m_markModel = new runtime::ui::QueueModel(markFields, this);
-    m_markBinding = new runtime::ui::ListBinding(
-        m_markList, m_markModel,
-        formatOf(markListFormat(m_marks.periodKind() == data::PeriodKind::Date)));
+    m_markBinding =
+        new runtime::ui::ListBinding(m_markList, m_markModel, formatOf(markListFormat()));
     layout->addWidget(m_markList, 2);
 
     auto *marksRow = new QHBoxLayout;
@@ -389,10 +388,14 @@ void CrossSectionWindow::showMarks()
 {
     const int current = m_markBinding->currentRow();
     QList<QVariantList> lines;
-    for (const CrossSectionMark &mark : m_marks.marks())
-        lines.append({mark.nn, mark.year, mark.periodFrom, mark.periodTo, mark.form, mark.table,
-                      mark.rowCode, mark.storedColumn, mark.rowName, mark.columnName, mark.rowId,
-                      mark.dataColumn, mark.picture});
+    for (const CrossSectionMark &mark : m_marks.marks()) {
+        const data::PeriodKind kind =
+            m_marks.periodKindOf(mark.form).value_or(data::PeriodKind::Month);
+        lines.append({mark.nn, mark.year, CrossSectionOutput::markPeriodText(mark.periodFrom, kind),
+                      CrossSectionOutput::markPeriodText(mark.periodTo, kind), mark.form,
+                      mark.table, mark.rowCode, mark.storedColumn, mark.rowName, mark.columnName,
+                      mark.rowId, mark.dataColumn, mark.picture});
+    }
     m_markModel->setLines(std::move(lines));
     m_markCount->setText(QString::number(m_marks.marks().size()));
     m_markBinding->widenToContents({0, 1, 2, 3, 4, 5, 6, 7});
@@ -500,13 +503,15 @@ void CrossSectionWindow::chooseForm()
     if (!form || form->form == 0 || form->form == m_marks.form())
         return;
     const data::PeriodKind previousKind = m_marks.periodKind();
-    // A daily form after another kind starts at the latest day stored.
-    const qint32 latestDay =
-        form->periodKind == data::PeriodKind::Date && m_callerKind != form->periodKind
+    // A daily form after another kind, and another kind after a daily one, start at the latest
+    // period stored.
+    const bool days =
+        form->periodKind == data::PeriodKind::Date || previousKind == data::PeriodKind::Date;
+    const qint32 latest =
+        days && form->periodKind != previousKind && m_callerKind != form->periodKind
             ? ReportList::latestStoredPeriod(m_marks.year(), form->form, form->periodKind)
             : 0;
-    m_marks.setForm(form->form, form->periodKind, m_callerKind, m_callerFrom, m_callerTo,
-                    latestDay);
+    m_marks.setForm(form->form, form->periodKind, m_callerKind, m_callerFrom, m_callerTo, latest);
     m_call.form = form->form;
     m_call.formName = form->name;
     m_call.periodKind = form->periodKind;
@@ -520,8 +525,6 @@ void CrossSectionWindow::chooseForm()
               m_marks.periodKind() == data::PeriodKind::Date);
     m_from->setValue(m_marks.periodFrom());
     m_to->setValue(m_marks.periodTo());
-    m_markBinding->setFormat(
-        formatOf(markListFormat(m_marks.periodKind() == data::PeriodKind::Date)));
     loadTables();
 }
 
@@ -579,6 +582,7 @@ bool CrossSectionWindow::build()
     }
     for (qint32 code : result->missingInstitutions)
         m_services.prompter.message(CrossSectionBuild::missingInstitutionText(code));
+    showMessages(result->notes);
     m_marks.replaceMarks(result->marks);
     CrossSectionHeading heading{
         m_call.formName, m_call.title, m_marks.year(), m_marks.periodKind(), {}};

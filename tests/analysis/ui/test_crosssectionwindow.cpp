@@ -570,6 +570,48 @@ private Q_SLOTS:
         QCOMPARE(total, runtime::Decimal(21));
     }
 
+    // The list of marks shows each mark's period in its own form's kind, whatever form is shown:
+    // a monthly mark as its months, a daily one as its date. A weekly form after the daily one
+    // starts at its latest period stored, never at a day number.
+    void markPeriodsInTheirOwnKind()
+    {
+        Run run(&m_desktop, m_dir.filePath(u"mark-periods.pdf"_s));
+        auto window = run.window();
+        QWidget *w = window.get();
+        window->markCell(0, 3);
+        run.choices->form = {tools::DemoSummaries::dailyForm, u"Ежедневная сводка"_s, u"52-д"_s,
+                             zemor::data::PeriodKind::Date};
+        test::clickControl(w, u"?NEWFORM");
+        window->markCell(0, 3);
+        const auto periods = [&] {
+            QStringList out;
+            for (int r = 0; r < window->marks().marks().size(); ++r)
+                out.append(window->markBinding()->cellText(r, 2).trimmed() + u'-' +
+                           window->markBinding()->cellText(r, 3).trimmed());
+            return out;
+        };
+        const QStringList both{u"3-5"_s, u"09.03.25-09.03.25"_s};
+        QCOMPARE(periods(), both);
+        test::grabWindow(w, u"crosssection-mark-periods-daily"_s);
+
+        run.choices->form = {7, u"Оперативные сведения"_s, u"7"_s, zemor::data::PeriodKind::Month};
+        test::clickControl(w, u"?NEWFORM");
+        QCOMPARE(periods(), both);
+        test::grabWindow(w, u"crosssection-mark-periods-monthly"_s);
+
+        // Form 14 taken for a weekly one: its latest period stored is a quarter, 1 to 4.
+        run.choices->form = {tools::DemoSummaries::dailyForm, u"Ежедневная сводка"_s, u"52-д"_s,
+                             zemor::data::PeriodKind::Date};
+        test::clickControl(w, u"?NEWFORM");
+        run.choices->form = {14, u"Недельная"_s, u"14"_s, zemor::data::PeriodKind::Week};
+        test::clickControl(w, u"?NEWFORM");
+        auto *from = control<runtime::ui::NumberField>(w, u"?LOCMES1");
+        auto *to = control<runtime::ui::NumberField>(w, u"?LOCMES2");
+        QCOMPARE(from->value(), to->value());
+        QVERIFY2(from->value() >= 1 && from->value() <= 4, qPrintable(from->text()));
+        QCOMPARE(window->marks().periodTo(), to->value());
+    }
+
     // Each mark's caption and workbook period text follow its own form's periodicity, not the
     // form shown: a monthly mark of form 7 (months 3..5) and an annual one of form 12, built
     // under form 12, then under form 7.

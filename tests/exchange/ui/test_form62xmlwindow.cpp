@@ -11,6 +11,7 @@
 #include "runtime/text/Cp1251.h"
 #include "runtime/ui/Controls.h"
 #include "shell/AppState.h"
+#include "support/FileBytes.h"
 #include "support/ModalScript.h"
 #include "support/ScriptedChoices.h"
 #include "tests/analysis/ui/WindowTestSupport.h"
@@ -67,6 +68,8 @@ private Q_SLOTS:
     void cellsShowTheWholeValue();
     void refusedFileNamedAtBothButtons_data();
     void refusedFileNamedAtBothButtons();
+    void secondLoadKeepsTheMovedFile();
+    void districtTwiceAndNotesAreSaid();
 };
 
 void TestForm62XmlWindow::fromTheMenu()
@@ -247,6 +250,75 @@ void TestForm62XmlWindow::refusedFileNamedAtBothButtons()
     QCOMPARE(run.prompter.texts(), QStringList{u"Отчет не сформирован: "_s + refused});
     QCOMPARE(reportOf(run.context, 101), before);
     QVERIFY(QFile::exists(target));
+}
+
+// A load that moved its file leaves the window without cells: a second "Загрузить", with "ДА"
+// to any question, stores nothing and the moved file stays with its bytes.
+void TestForm62XmlWindow::secondLoadKeepsTheMovedFile()
+{
+    test::WorkDir work(true);
+    Run run;
+    work.writeFile(u"import/f62.xml"_s, portalFile);
+    ui::Form62XmlWindow window(run.context, run.services(), {5, 501, u"Озёрская ЦРБ"_s});
+    window.show();
+    findControl<QComboBox>(&window, u"?PATH1:2")->setEditText(u"\\import\\f62.xml"_s);
+    test::clickControl(&window, u"?OK");
+    test::clickControl(&window, u"?OK:2");
+    const QString moved = work.filePath(u"import/ГБУЗ Озёрская ЦРБ.xml"_s);
+    QCOMPARE(test::readBytes(moved), portalFile);
+    QCOMPARE(modelOf(&window, u"?LIST1")->rowCount(), 0);
+    const QByteArrayList stored = reportOf(run.context, 501);
+    QCOMPARE(stored.size(), 1);
+
+    run.prompter.messages.clear();
+    run.prompter.answers = {1, 1, 1};
+    test::clickControl(&window, u"?OK:2");
+    QCOMPARE(run.prompter.texts(), QStringList{u"Отчет не сформирован"_s});
+    QCOMPARE(test::readBytes(moved), portalFile);
+    QCOMPARE(reportOf(run.context, 501), stored);
+    test::grabWindow(&window, u"form62xml_second_load"_s);
+}
+
+// "НЕТ" to the question of a district counted twice is said as the other loads say it; what a
+// load that went well adds about the file's name is a note, not an error.
+void TestForm62XmlWindow::districtTwiceAndNotesAreSaid()
+{
+    test::WorkDir work(true);
+    Run run;
+    QVERIFY(test::storeDistrictSummary62(run.context, demoYear, 5));
+    work.writeFile(u"import/f62.xml"_s, portalFile);
+    QVERIFY(QFile::copy(
+        QStringLiteral(ZEMOR_GOLDEN_DIR "/form62xml/utf-8-declared-windows-1251/input.xml"),
+        work.filePath(u"import/mixed.xml"_s)));
+    ui::Form62XmlWindow window(run.context, run.services(), {5, 501, u"Озёрская ЦРБ"_s});
+    window.show();
+    auto *path = findControl<QComboBox>(&window, u"?PATH1:2");
+
+    path->setEditText(u"\\import\\f62.xml"_s);
+    test::clickControl(&window, u"?OK");
+    run.prompter.messages.clear();
+    run.prompter.answers = {2};
+    test::clickControl(&window, u"?OK:2");
+    QVERIFY(run.prompter.messages.first().text.contains(u"свод района 5"));
+    QCOMPARE(run.prompter.lastText(), u"f62.xml: район дважды, не загружен"_s);
+    QVERIFY(reportOf(run.context, 501).isEmpty());
+    QVERIFY(QFile::exists(work.filePath(u"import/f62.xml"_s)));
+
+    // A file whose institution text is not of its encoding loads and keeps its own name.
+    ui::Form62XmlWindow other(run.context, run.services(), {1, 101, u"Берёзовская ЦРБ"_s});
+    other.show();
+    findControl<QComboBox>(&other, u"?PATH1:2")->setEditText(u"\\import\\mixed.xml"_s);
+    test::clickControl(&other, u"?OK");
+    run.prompter.messages.clear();
+    run.prompter.answers = {1};
+    test::clickControl(&other, u"?OK:2");
+    QCOMPARE(run.prompter.messages.size(), 3);
+    QCOMPARE(run.prompter.messages[1].text,
+             u"mixed.xml: текст учреждения в файле не в кодировке windows-1251, файл перенесен "
+             u"под своим именем"_s);
+    QCOMPARE(run.prompter.messages[1].icon, runtime::MessageIcon::Information);
+    QCOMPARE(run.prompter.messages[2].text,
+             u"Файл загружен.  XML файл переименован в -  \\import\\mixed.xml"_s);
 }
 
 QTEST_MAIN(TestForm62XmlWindow)

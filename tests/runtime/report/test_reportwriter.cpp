@@ -100,6 +100,9 @@ private Q_SLOTS:
     void templatesExpand_data();
     void templatesExpand();
     void pdfReplacesOnlyWhenWritten();
+    void reportHeaderFirst();
+    void wrappedWordsAreNeverCut_data();
+    void wrappedWordsAreNeverCut();
 
 private:
     QTemporaryDir m_dir;
@@ -356,6 +359,91 @@ void ReportWriterTest::pdfReplacesOnlyWhenWritten()
     auto refused = PageRenderer::writePdf(list, missing);
     QVERIFY(!refused);
     QCOMPARE(refused.error().code, ErrorCode::FileNotFound);
+}
+
+// A title first: the report header above the page header on the first page, the page header
+// at the top of the others; without records too.
+void ReportWriterTest::reportHeaderFirst()
+{
+    ReportDefinition def = listing();
+    def.reportHeaderFirst = true;
+    def.reportHeader = textBand(15, QStringLiteral("Заголовок"));
+    const PageList list = layOut(def, 40);
+    QCOMPARE(list.count(), 2);
+    const QStringList first = list.pages[0].texts();
+    QCOMPARE(first.mid(0, 3), (QStringList{u"Заголовок"_qs, u"Список ЛПУ"_qs, u"1"_qs}));
+    QCOMPARE(list.pages[0].items[0].rect.top(), 10.0);
+    QCOMPARE(list.pages[0].items[1].rect.top(), 25.0);
+    QCOMPARE(list.pages[0].items[3].rect.top(), 45.0); // the first detail band
+    QCOMPARE(list.pages[1].texts().first(), u"Список ЛПУ"_qs);
+    QCOMPARE(list.pages[1].items[0].rect.top(), 10.0);
+    // 24 bands fit a page below the page header, 23 below the title too.
+    QVERIFY(first.contains(u"Учреждение 23"_qs) && !first.contains(u"Учреждение 24"_qs));
+
+    def.pageWithoutRecords = true;
+    const PageList empty = ReportWriter(def).finish();
+    QCOMPARE(empty.count(), 1);
+    QCOMPARE(empty.pages[0].texts().mid(0, 2), (QStringList{u"Заголовок"_qs, u"Список ЛПУ"_qs}));
+}
+
+// A word-wrapped text whose word is wider than its cell is set smaller, or broken, but drawn
+// whole: no ink touches the cell's left or right edge (a cut word's strokes run into both), and
+// a text that fits is drawn as it always was.
+void ReportWriterTest::wrappedWordsAreNeverCut_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("width"); // mm
+    QTest::addColumn<double>("points");
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<int>("lines"); // at least, in the drawing
+    const int centred = Qt::AlignHCenter | Qt::AlignTop;
+    QTest::newRow("heading, centred")
+        << QStringLiteral("Зарегистрировано заболеваний всего") << 18.0 << 7.0 << centred << 3;
+    QTest::newRow("caption without a blank")
+        << QStringLiteral("2026г.1месяцЗарегистрировано / всего") << 22.0 << 6.0 << centred << 2;
+    QTest::newRow("left, broken") << QStringLiteral("Зарегистрировано") << 8.0 << 10.0
+                                  << int(Qt::AlignLeft | Qt::AlignTop) << 2;
+    QTest::newRow("fits as it is")
+        << QStringLiteral("всего заболеваний") << 60.0 << 7.0 << centred << 1;
+}
+
+void ReportWriterTest::wrappedWordsAreNeverCut()
+{
+    QFETCH(QString, text);
+    QFETCH(double, width);
+    QFETCH(double, points);
+    QFETCH(int, alignment);
+    QFETCH(int, lines);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(points);
+    const QRectF cell(20, 20, width, 40);
+    ReportItem item = ReportItem::makeText(cell, text, font, Qt::Alignment(alignment));
+    item.wordWrap = true;
+    PageList list;
+    list.pages.append(ReportPage{{item}});
+    constexpr int dpi = 300;
+    const QImage image = PageRenderer::pageImage(list, 0, dpi);
+    const double px = dpi / 25.4;
+    // The room the text is drawn in: the cell without its insets of 0.5 mm.
+    const int left = qRound((cell.left() + 0.5) * px);
+    const int right = qRound((cell.right() - 0.5) * px) - 1;
+    const int top = qRound(cell.top() * px);
+    const int bottom = qRound(cell.bottom() * px) - 1;
+    QVERIFY(hasInk(image, QRect(QPoint(left, top), QPoint(right, bottom))));
+    if (!(alignment & Qt::AlignLeft)) // a text set from the left edge starts there
+        QVERIFY2(!hasInk(image, QRect(left, top, 2, bottom - top + 1)), "ink at the left edge");
+    QVERIFY2(!hasInk(image, QRect(right - 1, top, 2, bottom - top + 1)), "ink at the right edge");
+    // Lines of ink: runs of rows with ink, told apart by rows without.
+    int runs = 0;
+    bool inRun = false;
+    for (int y = top; y <= bottom; ++y) {
+        const bool ink = hasInk(image, QRect(left, y, right - left + 1, 1));
+        runs += ink && !inRun;
+        inRun = ink;
+    }
+    QVERIFY2(runs >= lines, qPrintable(QString::number(runs)));
+    // Its measured height is what the drawing takes.
+    QVERIFY(PageRenderer::textHeight(item, text) <= cell.height());
 }
 
 QTEST_MAIN(ReportWriterTest)
