@@ -1,5 +1,6 @@
 #include "analysis/Completeness.h"
 
+#include "data/Codes.h"
 #include "data/ExistingFile.h"
 #include "data/FileNames.h"
 #include "data/ReadInside.h"
@@ -36,6 +37,24 @@ qint32 halfYearOf(qint32 month)
 template <class Take> Status readAll(KeyedFile &file, Take take)
 {
     return data::readInside(file, [&] { return runtime::store::scanPhysical(file, take); });
+}
+
+// The name of a code that stands for a summary rather than an institution of boln: the region's
+// own reports, all districts', or one district's total; blank for any other code.
+QString summaryCodeName(qint32 code, const data::ReferenceNames &names)
+{
+    switch (data::classifyCode(code)) {
+    case data::CodeKind::RegionTotal:
+        return data::regionName();
+    case data::CodeKind::DistrictsTotal:
+        return data::districtsName();
+    case data::CodeKind::DistrictTotal: {
+        const int district = *data::districtOfTotalCode(code);
+        return names.district(district).trimmed() + data::districtTotalSuffix(district);
+    }
+    default:
+        return {};
+    }
 }
 
 } // namespace
@@ -190,7 +209,10 @@ CompletenessTable Completeness::buildTable(const CompletenessCount &count, Compl
     QList<CompletenessRow> list;
     for (auto &[id, row] : rows) {
         if (institutionRows.contains(id)) {
-            if (const data::ReferenceInstitution *inst = names.institution(row.key)) {
+            // A summary's code carries its own name, without a district in front.
+            if (data::isPseudoInstitution(row.key))
+                row.name = summaryCodeName(row.key, names);
+            else if (const data::ReferenceInstitution *inst = names.institution(row.key)) {
                 row.name = inst->name;
                 row.district = int(inst->district);
             }
@@ -202,7 +224,8 @@ CompletenessTable Completeness::buildTable(const CompletenessCount &count, Compl
     for (CompletenessRow &row : list) {
         for (int c = 0; c < completenessColumnCount; ++c)
             total.counts[size_t(c)] += row.counts[size_t(c)];
-        if (!(mode == CompletenessMode::ByDistrict && row.district == 201))
+        if (!(mode == CompletenessMode::ByDistrict && row.district == 201) &&
+            !data::isPseudoInstitution(row.key))
             row.name = clipped(names.district(row.district) + u' ' + row.name);
     }
     if (mode == CompletenessMode::ByDistrict) {

@@ -14,6 +14,11 @@ QString regionAdjective()
     return u"Таргинская"_s;
 }
 
+QString districtsName()
+{
+    return u"Районы Таргинской области"_s;
+}
+
 bool isRuralDistrict(int district)
 {
     return district >= FirstRuralDistrict && district <= LastRuralDistrict;

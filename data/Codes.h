@@ -20,6 +20,8 @@ QString regionName();
 // Its first word, "Таргинская": the district column of the region's total in the lists that show
 // a district and a name apart.
 QString regionAdjective();
+// "Районы Таргинской области": all the region's districts together, as the choices name them.
+QString districtsName();
 
 // District codes (REG:CODREG, BOL:CODREG, USE:CODREG; OTC:CODREG as a byte).
 inline constexpr int FirstRuralDistrict = 1;

@@ -45,9 +45,14 @@ QString ErrorManager::messageText(const ErrorStatus &status) const
     QStringList lines;
     lines << messageTemplate(status.operation);
     QString file = status.label;
-    if (!status.fileName.trimmed().isEmpty())
-        file += file.isEmpty() ? runtime::shownName(status.fileName)
-                               : QStringLiteral(" (%1)").arg(runtime::shownName(status.fileName));
+    // The program builds its names with "\" after the working directory's own "/": the user is
+    // shown one kind of separator.
+    const auto shown = [](QString name) {
+        return runtime::shownName(name.replace(QLatin1Char('\\'), QLatin1Char('/')));
+    };
+    const QString fileName = shown(status.fileName);
+    if (!fileName.trimmed().isEmpty())
+        file += file.isEmpty() ? fileName : QStringLiteral(" (%1)").arg(fileName);
     else
         file += QStringLiteral(" (имя файла не задано)");
     lines << QStringLiteral("Файл: %1").arg(file);
@@ -59,9 +64,9 @@ QString ErrorManager::messageText(const ErrorStatus &status) const
     // operating system's reason, the path that could not be created).
     if (!status.error.message.isEmpty() && status.error.message != platformText)
         lines << status.error.message;
-    const QString where = runtime::shownName(status.error.where);
-    if (!where.isEmpty() && status.error.where != status.fileName &&
-        !status.error.message.contains(where))
+    const QString where = shown(status.error.where);
+    if (!where.isEmpty() && where != fileName &&
+        !status.error.message.contains(runtime::shownName(status.error.where)))
         lines << where;
     const QString procedure = procedureName();
     if (!procedure.isEmpty())

@@ -239,13 +239,18 @@ KeyRebuild::RunResult KeyRebuild::rebuildGroups(int year, Groups groups)
 QString KeyRebuild::notRebuiltText(const QList<FileResult> &files)
 {
     QStringList lines{QStringLiteral("Ключи этих файлов не восстановлены:")};
+    bool inUse = false;
     for (const FileResult &file : files) {
-        const QString reason = file.error.code == ErrorCode::AccessDenied
-                                   ? QStringLiteral("файл открыт другим окном или программой")
-                                   : file.error.message;
+        const bool held = file.error.code == ErrorCode::AccessDenied;
+        inUse = inUse || held;
+        const QString reason =
+            held ? QStringLiteral("файл открыт другим окном или программой") : file.error.message;
         lines.append(QStringLiteral("%1 - %2").arg(shownName(file.path), reason));
     }
-    lines.append(QStringLiteral("Закройте окна и программы, которые их используют, и повторите."));
+    // Closing windows helps only a file that was in use, not a damaged one.
+    if (inUse)
+        lines.append(
+            QStringLiteral("Закройте окна и программы, которые их используют, и повторите."));
     return lines.join(QLatin1Char('|'));
 }
 

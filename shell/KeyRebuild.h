@@ -95,7 +95,8 @@ public:
     RunResult rebuildGroups(int year, Groups groups, const Progress &progress);
     RunResult rebuildGroups(int year, Groups groups);
 
-    // The message that names the files not rebuilt.
+    // The message that names the files not rebuilt, each with its reason; it asks to close the
+    // windows and programs only when one of the files was in use.
     static QString notRebuiltText(const QList<FileResult> &files);
 
 private:

@@ -93,8 +93,7 @@ Result<QList<PickEntry>> PickFromList::entries(int kind, bool codeWanted)
         result = districtEntries(false);
         if (result) {
             result->append(PickEntry{RegionEntryCode, {}, data::regionName()});
-            result->append(
-                PickEntry{DistrictsEntryCode, {}, QStringLiteral("Районы Таргинской области")});
+            result->append(PickEntry{DistrictsEntryCode, {}, data::districtsName()});
         }
         break;
     case InstitutionKinds:

@@ -5,13 +5,13 @@
 #include "runtime/core/Error.h"
 #include "runtime/core/Prompter.h"
 #include "runtime/ui/Controls.h"
+#include "runtime/ui/QtTranslation.h"
 #include "runtime/ui/WindowParts.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -32,7 +32,7 @@ using runtime::ui::commandButton;
 QString DialogDirectoryChooser::choose(QWidget *parent)
 {
     const QString saved = QDir::currentPath();
-    const QString chosen = QFileDialog::getExistingDirectory(parent, title());
+    const QString chosen = runtime::ui::chooseDirectory(parent, title());
     QDir::setCurrent(saved);
     return chosen;
 }

@@ -225,6 +225,8 @@ ExportFormsWindow::ExportFormsWindow(data::DataContext &context, const ExchangeS
 
     showForms();
     showNames();
+    // The keyboard starts on the forms, so that Space marks the line that shows as current.
+    m_formList.view->setFocus();
     resize(900, 620);
 }
 

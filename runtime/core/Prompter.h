@@ -3,7 +3,8 @@
 // How logic asks the user something without knowing about windows. A message is a text in
 // which "|" breaks the line, a caption, and a button list written as "&Да|&Нет"; the answer is
 // the number of the chosen button counted from 1 in list order. An empty button list means one
-// OK button (answer 1). Closing the box without a choice answers 0.
+// OK button (answer 1). Closing the box without a choice (Escape, the close box) answers 0,
+// which every caller takes as the answer that changes nothing: never as "yes".
 //
 // The program hands in the widget implementation (runtime/ui); tests hand in a scripted one.
 

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -30,6 +32,32 @@ QMessageBox::Icon boxIcon(MessageIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// A box of several buttons has no button that Escape or the close box could stand for; both end
+// it without a choice (answer 0), as the program's own closing does.
+class MessageBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (!escapeButton() && event->matches(QKeySequence::Cancel)) {
+            reject();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (!escapeButton()) {
+            QDialog::closeEvent(event);
+            return;
+        }
+        QMessageBox::closeEvent(event);
+    }
+};
+
 } // namespace
 
 QString WidgetPrompter::boxText(QStringView text)
@@ -56,7 +84,7 @@ QMessageBox *WidgetPrompter::createBox(const QString &text, const QString &capti
                                        int defaultButton) const
 {
     QWidget *parent = m_parent ? m_parent.data() : QApplication::activeWindow();
-    auto *box = new QMessageBox(parent);
+    auto *box = new MessageBox(parent);
     box->setTextFormat(Qt::PlainText);
     box->setText(boxText(text));
     box->setWindowTitle(caption.isEmpty() ? QApplication::applicationDisplayName() : caption);

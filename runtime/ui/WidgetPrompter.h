@@ -6,9 +6,9 @@
 // The text breaks its lines at "|" and is shown as plain text (a "<" from a file name or a
 // district name is never read as markup). The button list "&Да|&Нет" gives one button per entry
 // in list order, mnemonics kept, and the answer is the chosen button's number from 1; an empty
-// list gives one OK button (answer 1). A box with several buttons is answered only by one of
-// them (Escape and the close box do nothing); on a one-button box Escape is that button. A box
-// that ends without any button (closed by the program) answers 0.
+// list gives one OK button (answer 1). On a one-button box Escape is that button; on a box with
+// several, Escape and the close box end it without a choice and it answers 0, as a box closed by
+// the program does.
 //
 // The boxes are modal to the parent window given (or to the application's active window when
 // there is none). The prompter owns nothing and never fails.

@@ -19,6 +19,7 @@
 #include "shell/ui/PickListWindow.h"
 #include "shell/ui/UserSettingsWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -249,7 +250,10 @@ void MainFrame::initialize(int todayYear)
     m_filesOpened = bool(m_data.open(data::FileId::NameProg));
 
     const data::NameProgRecord names(m_nameProg);
-    setWindowTitle(names.proga());
+    // Without a program name the title is blank; an empty one the desktop would fill with the
+    // program file's name.
+    const QString title = names.proga();
+    setWindowTitle(title.trimmed().isEmpty() ? QStringLiteral(" ") : title);
     if (auto *mail = runtime::ui::findControl<QLineEdit>(this, u"?NAM:MAIL"))
         mail->setText(names.mail());
     if (auto *first = runtime::ui::findControl<QLineEdit>(this, u"?GLOBYEAR_S"))
@@ -278,6 +282,7 @@ QWidget *MainFrame::startProcedure(const QString &name, bool ownWindow)
         m_state.setYear(*year);
     if (!ownWindow) {
         (*found)(m_data, this, false);
+        takeFocusBack();
         return nullptr;
     }
     // The window's own data context lives exactly as long as the window.
@@ -288,6 +293,7 @@ QWidget *MainFrame::startProcedure(const QString &name, bool ownWindow)
         return nullptr;
     }
     connect(window, &QObject::destroyed, this, [context] { delete context; });
+    window->installEventFilter(this);
     m_windows.removeIf([](const QPointer<QWidget> &gone) { return gone.isNull(); });
     m_windows.append(window);
     return window;
@@ -317,12 +323,35 @@ void MainFrame::openUserSettings()
     SettingsEditor editor(m_data, m_state, m_prompter);
     PickListChoices choices(m_data, m_state, m_prompter);
     UserSettingsWindow::run(editor, choices, this);
+    takeFocusBack();
 }
 
 void MainFrame::choosePrinter()
 {
     QPrintDialog dialog(&runtime::report::ProgramPrinter::instance(), this);
     dialog.exec();
+    takeFocusBack();
+}
+
+bool MainFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    // A procedure window hides as it goes; the window that had the keyboard is gone only once
+    // the hiding is through.
+    if (event->type() == QEvent::Hide && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->isWindow())
+        QMetaObject::invokeMethod(this, &MainFrame::takeFocusBack, Qt::QueuedConnection);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainFrame::takeFocusBack()
+{
+    if (m_finished || !isVisible() || QApplication::activeModalWidget())
+        return;
+    // A desktop without a window manager passes the keyboard to no one when a window goes.
+    const QWidget *active = QApplication::activeWindow();
+    if (active && active->isVisible())
+        return;
+    activateWindow();
 }
 
 void MainFrame::closeEvent(QCloseEvent *event)

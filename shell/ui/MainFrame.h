@@ -9,7 +9,9 @@
 // initialize() runs the start-up of the settings and restores the frame's placement; the
 // placement is stored again when the frame closes. Before the frame closes, every procedure
 // window still open is asked to close through its own way out; one that stays open keeps the
-// frame open too.
+// frame open too. Whenever a procedure ends (its modal window returns, its own window goes),
+// the frame takes the keyboard back unless another window of the program holds it, so that the
+// menu's letters, Tab and the arrows work without a click.
 
 #include "shell/ui/Procedures.h"
 
@@ -72,6 +74,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildMenus();
@@ -79,6 +82,8 @@ private:
     void showBackground();
     QAction *addItem(QWidget *menu, const QString &text, const QString &procedure, bool ownWindow);
     void finish();
+    // Gives the frame the keyboard when no window of the program has it.
+    void takeFocusBack();
 
     AppState &m_state;
     data::DataContext &m_data;

@@ -78,6 +78,8 @@ private Q_SLOTS:
     void monthsCounted();
     void everyDistrictAndTheTotal();
     void thirtyColumnsAndLargeCounts();
+    void summaryCodesNamed_data();
+    void summaryCodesNamed();
     void switchedOffAndDamagedForms();
     void workbook();
 
@@ -213,6 +215,45 @@ void TestCompleteness::thirtyColumnsAndLargeCounts()
     for (qint32 c : table.rows.first().counts)
         all += c;
     QCOMPARE(all, 40000 + 29);
+}
+
+void TestCompleteness::summaryCodesNamed_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<qint32>("code");
+    QTest::addColumn<int>("district"); // the district the report is stored under
+    QTest::addColumn<QString>("name");
+    const int byDistrict = int(CompletenessMode::ByDistrict);
+    const int byInstitution = int(CompletenessMode::ByInstitution);
+    QTest::newRow("the region's own, by districts")
+        << byDistrict << 20000 << 250 << u"Таргинская область"_s;
+    QTest::newRow("the region's own, by institutions")
+        << byInstitution << 20000 << 250 << u"Таргинская область"_s;
+    QTest::newRow("all districts, by institutions")
+        << byInstitution << 20001 << 251 << u"Районы Таргинской области"_s;
+    QTest::newRow("one district's total, by institutions")
+        << byInstitution << 21003 << 3 << u"Сосновский район"_s;
+    QTest::newRow("an institution, by institutions")
+        << byInstitution << 301 << 3 << u"Сосновский ЦРБ"_s;
+}
+
+// A report stored under a summary's code is named as the summary, never left without a name.
+void TestCompleteness::summaryCodesNamed()
+{
+    QFETCH(int, mode);
+    QFETCH(qint32, code);
+    QFETCH(int, district);
+    QFETCH(QString, name);
+    const ReferenceNames names({{3, u"Сосновский"_s}}, {}, {{301, u"ЦРБ"_s, 3, 1}});
+    CompletenessCount counted;
+    counted.forms.append({7, u"ф7"_s, PeriodKind::Month});
+    counted.reports.append({code, 7, district, PeriodKind::Month});
+    const CompletenessTable table =
+        Completeness::buildTable(counted, CompletenessMode(mode), names);
+    const auto *row = rowOf(table, code);
+    QVERIFY(row);
+    QCOMPARE(row->name, name);
+    QCOMPARE(row->counts[0], 1);
 }
 
 void TestCompleteness::switchedOffAndDamagedForms()

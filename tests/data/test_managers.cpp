@@ -467,6 +467,18 @@ private Q_SLOTS:
         QVERIFY(errors.status().failed());
         errors.clear();
         QVERIFY(!errors.status().failed());
+
+        // A name built under the working directory ("\2025\F0062.dat" after "/w") is shown with
+        // one kind of separator, and the path it resolved to is not repeated.
+        errors.report(
+            data::FileOperation(operation), QStringLiteral("otchet"),
+            QStringLiteral("/w\\2025\\F0062.dat"),
+            runtime::fail(ErrorCode::AccessDenied, QStringLiteral("/w/2025/F0062.dat")).error());
+        QCOMPARE(prompter.lastText().split(u'|').mid(1, 2),
+                 QStringList(
+                     {QStringLiteral("Файл: otchet (/w/2025/F0062.dat)"),
+                      QStringLiteral("Ошибка 5: ") + runtime::errorText(ErrorCode::AccessDenied)}));
+        QVERIFY(!prompter.lastText().contains(u'\\'));
     }
 
     // A file opened for one operation is read one way: the walk of a key range, a failure of

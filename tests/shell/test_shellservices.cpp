@@ -180,6 +180,8 @@ private Q_SLOTS:
     void rebuildCancelledHalfWay();
     void rebuildDamagedKeylessFile_data();
     void rebuildDamagedKeylessFile();
+    void notRebuiltAdvice_data();
+    void notRebuiltAdvice();
 };
 
 void ServicesATest::initTestCase()
@@ -766,6 +768,35 @@ void ServicesATest::rebuildDamagedKeylessFile()
     const KeyRebuild::FileResult result = KeyRebuild::rebuildFile(data::FileId::USER1, name);
     QCOMPARE(result.outcome, KeyRebuild::Outcome::Failed);
     QCOMPARE(result.error.code, ErrorCode::DamagedFile);
+}
+
+void ServicesATest::notRebuiltAdvice_data()
+{
+    QTest::addColumn<QList<int>>("codes"); // why each file was not rebuilt
+    QTest::addColumn<bool>("advice");      // whether closing windows is asked for
+    const int inUse = int(ErrorCode::AccessDenied);
+    const int damaged = int(ErrorCode::DamagedFile);
+    QTest::newRow("in use") << QList<int>{inUse} << true;
+    QTest::newRow("damaged only") << QList<int>{damaged} << false;
+    QTest::newRow("damaged and in use") << QList<int>{damaged, inUse} << true;
+}
+
+// Closing windows and programs is asked for only where a file was in use: it does nothing for a
+// damaged file.
+void ServicesATest::notRebuiltAdvice()
+{
+    QFETCH(QList<int>, codes);
+    QFETCH(bool, advice);
+    WorkDir dir(true);
+    QList<KeyRebuild::FileResult> files;
+    for (const int code : codes)
+        files.append(
+            {KeyRebuild::Outcome::Failed, dir.filePath(QStringLiteral("F%1.dat").arg(files.size())),
+             runtime::fail(ErrorCode(code), {}, QStringLiteral("запись 3 повреждена")).error()});
+    const QString text = KeyRebuild::notRebuiltText(files);
+    for (qsizetype i = 0; i < files.size(); ++i)
+        QVERIFY2(text.contains(QStringLiteral("F%1.dat").arg(i)), qPrintable(text));
+    QCOMPARE(text.contains(u"Закройте окна и программы"), advice);
 }
 
 QTEST_GUILESS_MAIN(ServicesATest)

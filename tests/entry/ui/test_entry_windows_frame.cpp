@@ -25,6 +25,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -62,6 +63,8 @@ class TestEntryWindowsFrame : public QObject
 
 private Q_SLOTS:
     void closingTheFrameClosesEntryWindows();
+    void keyboardBackOnTheFrame_data();
+    void keyboardBackOnTheFrame();
 };
 
 void TestEntryWindowsFrame::closingTheFrameClosesEntryWindows()
@@ -114,6 +117,69 @@ void TestEntryWindowsFrame::closingTheFrameClosesEntryWindows()
     QCOMPARE(rows->first().value(2), runtime::Decimal::fromUnits(4, 0));
     entry::ReportMarker marker(check, id.year, id.institution, id.form);
     QCOMPARE(marker.exists().value_or(true), false);
+}
+
+void TestEntryWindowsFrame::keyboardBackOnTheFrame_data()
+{
+    QTest::addColumn<bool>("toolbar"); // a window of its own, else modal from the menu
+    QTest::addColumn<int>("save");     // the answer to "СОХРАНИТЬ  ОТЧЕТ ?"
+    QTest::newRow("toolbar, no") << true << 2;
+    QTest::newRow("toolbar, yes") << true << 1;
+    QTest::newRow("menu, no") << false << 2;
+}
+
+// Once report entry has closed, the frame has the keyboard again: its menu opens by its letter
+// with no click first.
+void TestEntryWindowsFrame::keyboardBackOnTheFrame()
+{
+    QFETCH(bool, toolbar);
+    QFETCH(int, save);
+    test::WorkDir work(true);
+    runtime::ini::IniFile ini(QDir(work.path()).filePath(u"zemor.INI"_s));
+    test::ScriptedPrompter prompter;
+    data::DataContext data(&prompter);
+    shell::AppState state;
+    runtime::office::OfficeServer office;
+    shell::ui::MainFrame frame(state, data, prompter, ini,
+                               app::procedureTable({state, prompter, &office}));
+    frame.initialize(demoYear);
+    frame.show();
+    frame.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    state.globYear = demoYear;
+    state.globTipUser = 0;
+    prompter.answers = {save};
+
+    const tools::DemoInstitution &inst = quietInstitution();
+    // A value typed, then the window closed with Esc.
+    const auto typeAndLeave = [](QWidget *w) {
+        auto *entry = qobject_cast<entry::ui::EntryWindow *>(w);
+        QVERIFY(entry);
+        QVERIFY(QTest::qWaitForWindowActive(entry));
+        entry->session().storeValue(1, 2, runtime::Decimal::fromUnits(4, 0));
+        QTest::keyClick(entry, Qt::Key_Escape);
+    };
+    if (toolbar) {
+        answerModals({pick(12), pick(inst.district), pick(inst.code)});
+        QTest::mouseClick(findControl<QPushButton>(&frame, u"?BUTTON3"), Qt::LeftButton);
+        QTRY_COMPARE(frame.procedureWindows().size(), 1);
+        QPointer<QWidget> window = frame.procedureWindows().first();
+        window->activateWindow();
+        typeAndLeave(window);
+        QTRY_VERIFY(!window);
+    } else {
+        answerModals({pick(12), pick(inst.district), pick(inst.code), typeAndLeave});
+        frame.menuAction(u"Ввод отчетов"_s)->trigger();
+    }
+    QCOMPARE(prompter.texts().value(0), u"СОХРАНИТЬ  ОТЧЕТ ?"_s);
+
+    QTRY_COMPARE(QApplication::activeWindow(), &frame);
+    // Alt+О opens "Обмен данными".
+    QTest::sendKeyEvent(QTest::Click, &frame, Qt::Key(0x041E), u"о"_s, Qt::AltModifier);
+    QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+    QCOMPARE(qobject_cast<QMenu *>(QApplication::activePopupWidget())->title(),
+             u"&Обмен данными"_s);
+    QApplication::activePopupWidget()->close();
 }
 
 QTEST_MAIN(TestEntryWindowsFrame)

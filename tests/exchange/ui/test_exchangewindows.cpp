@@ -18,6 +18,7 @@
 #include "tests/exchange/ExchangeFixture.h"
 #include "tests/exchange/ExchangeWindowSupport.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
 #include <QPlainTextEdit>
@@ -635,6 +636,20 @@ void TestExchangeWindows::clickMarksAndHeadingsShowWhole()
     QVERIFY(headingsWhole(&window, u"?LIST1"));
     QVERIFY(headingsWhole(&window, u"?LIST2"));
     test::grabWindow(&window, u"export_click"_qs);
+
+    // The keyboard starts on the forms: Space marks the current line, and that line only.
+    ui::ExportFormsWindow keys(run.context, run.services(), u"\\export"_qs, *forms, u"mail"_qs);
+    keys.show();
+    keys.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&keys));
+    QCOMPARE(QApplication::focusWidget(), runtime::ui::findControl<QWidget>(&keys, u"?LIST1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QList<qsizetype> marked;
+    for (qsizetype r = 0; r < keys.forms().size(); ++r) {
+        if (keys.forms()[r].marked)
+            marked.append(r);
+    }
+    QCOMPARE(marked, QList<qsizetype>{0});
 
     // The load's entry list: a click marks, another unmarks; every list's headings whole.
     const auto scan = ImportReports::scan(work.filePath(u"export"_qs), false);

@@ -81,7 +81,8 @@ void WidgetPrompterTest::answers_data()
 {
     QTest::addColumn<QString>("buttons");
     QTest::addColumn<int>("defaultButton");
-    QTest::addColumn<int>("press"); // the button clicked, from 1; 0: Escape; -1: Enter
+    // the button clicked, from 1; 0: Escape; -1: Enter; -2: the close box
+    QTest::addColumn<int>("press");
     QTest::addColumn<int>("answer");
 
     QTest::newRow("second of two") << u"&Да|&Нет"_s << 1 << 2 << 2;
@@ -90,6 +91,11 @@ void WidgetPrompterTest::answers_data()
     QTest::newRow("Enter takes the default") << u"&Да|&Нет"_s << 2 << -1 << 2;
     QTest::newRow("OK") << QString() << 1 << 1 << 1;
     QTest::newRow("Escape on a plain message") << QString() << 1 << 0 << 1;
+    // A question is never answered "yes" by Escape or the close box: they choose nothing.
+    QTest::newRow("Escape on yes/no") << u"&Да|&Нет"_s << 1 << 0 << 0;
+    QTest::newRow("Escape on no/yes") << u"&НЕТ|&ДА"_s << 2 << 0 << 0;
+    QTest::newRow("close box on yes/no") << u"&Да|&Нет"_s << 1 << -2 << 0;
+    QTest::newRow("Escape on one named button") << u"&ДА"_s << 1 << 0 << 1;
 }
 
 void WidgetPrompterTest::answers()
@@ -118,21 +124,30 @@ void WidgetPrompterTest::answers()
             QTest::mouseClick(box->buttons().at(press - 1), Qt::LeftButton);
         } else if (press == 0) {
             QTest::keyClick(box, Qt::Key_Escape);
+        } else if (press == -2) {
+            box->close();
         } else {
             QTest::keyClick(box, Qt::Key_Return);
         }
     });
     timer.start();
     // Should nothing answer it, end the box so that the test fails instead of hanging.
-    QTimer::singleShot(10000, this, [] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+    bool ignored = false;
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    connect(&fallback, &QTimer::timeout, this, [&ignored] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            ignored = true;
             dialog->done(0);
+        }
     });
+    fallback.start(10000);
 
     const int result = prompter.message(u"СОХРАНИТЬ  ОТЧЕТ ?"_s, {}, buttons, MessageIcon::Question,
                                         defaultButton);
     timer.stop();
     QVERIFY(answered);
+    QVERIFY2(!ignored, "the box did not take the key");
     QCOMPARE(result, answer);
 }
 

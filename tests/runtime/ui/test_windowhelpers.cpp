@@ -9,7 +9,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLibraryInfo>
@@ -18,7 +21,9 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTranslator>
+#include <QTreeView>
 
 using zemor::runtime::ini::IniFile;
 using zemor::runtime::ui::commandButton;
@@ -284,6 +289,32 @@ void WindowHelpersTest::qtSpeaksRussian()
     QTranslator *installed = zemor::runtime::ui::installQtTranslation();
     QVERIFY(installed);
     QCOMPARE(cancelText(), u"Отмена"_s);
+
+    // The directory dialog: a folder's kind and its date in Russian, whatever the desktop's
+    // locale (these tests run in the C locale).
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkdir(u"Отчеты"_s));
+    const QDateTime modified = QFileInfo(root.filePath(u"Отчеты"_s)).lastModified();
+    const QString saved = QDir::currentPath();
+    QDir::setCurrent(root.path());
+    QStringList shown;
+    QTimer::singleShot(0, this, [&shown] {
+        QTRY_VERIFY(qobject_cast<QFileDialog *>(QApplication::activeModalWidget()));
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        auto *view = dialog->findChild<QTreeView *>(u"treeView"_s);
+        QVERIFY(view);
+        QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 1);
+        for (int column = 0; column < 4; ++column)
+            shown.append(view->model()->index(0, column, view->rootIndex()).data().toString());
+        dialog->reject();
+    });
+    QCOMPARE(zemor::runtime::ui::chooseDirectory(nullptr, u"Каталог"_s), QString());
+    QDir::setCurrent(saved);
+    QCOMPARE(shown.value(0), u"Отчеты"_s);
+    QCOMPARE(shown.value(2), u"Папка"_s);
+    QCOMPARE(shown.value(3),
+             QLocale(QLocale::Russian, QLocale::Russia).toString(modified, QLocale::ShortFormat));
+
     QCoreApplication::removeTranslator(installed);
     delete installed;
 }

@@ -34,6 +34,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 using namespace zemor;
 using namespace zemor::shell;
@@ -71,6 +72,7 @@ class ShellWindowsTest : public QObject
 private Q_SLOTS:
     void frameOnDemo();
     void framePlacementKept();
+    void frameTitleBlankWithoutProgramName();
     void frameClosesProcedureWindowsFirst();
     void settingsWindowClose();
     void settingsWindowSave();
@@ -194,6 +196,24 @@ void ShellWindowsTest::framePlacementKept()
     ui::MainFrame frame(state, data, prompter, ini);
     frame.initialize(2026);
     QCOMPARE(frame.size(), QSize(800, 555));
+}
+
+// A new installation has no program name: the title is blank. An empty title would not do, the
+// desktop shows the program file's name ("zemor") in its place.
+void ShellWindowsTest::frameTitleBlankWithoutProgramName()
+{
+    WorkDir dir;
+    runtime::ini::IniFile ini(dir.filePath(QStringLiteral("zemor.INI")));
+    ScriptedPrompter prompter;
+    data::DataContext data(&prompter);
+    AppState state;
+    ui::MainFrame frame(state, data, prompter, ini);
+    frame.initialize(2026);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    const QString title = frame.windowHandle()->title();
+    QVERIFY2(!title.isEmpty() && title.trimmed().isEmpty(), qPrintable(u'"' + title + u'"'));
+    QVERIFY(findControl<QLineEdit>(&frame, u"?NAM:MAIL")->text().isEmpty());
 }
 
 void ShellWindowsTest::frameClosesProcedureWindowsFirst()
