@@ -282,10 +282,13 @@ Status CrossSectionBuild::nameRows(CrossSectionResult &result)
         if (standingOf(row.key) != Standing::Region)
             return false;
         const bool own = row.key == data::RegionTotalCode;
-        row.region = own ? data::regionAdjective() : QStringLiteral("Районы");
-        row.name = own ? data::regionName() : QStringLiteral("Районы области");
-        if (result.grouping == CrossSectionGrouping::Districts)
-            row.region = own ? data::regionAdjective() + QStringLiteral(" обл.") : row.name;
+        if (result.grouping == CrossSectionGrouping::Districts) { // a district's column alone
+            row.region = own ? data::regionAdjective() + QStringLiteral(" обл.")
+                             : QStringLiteral("Районы области");
+        } else {
+            row.region = own ? data::regionAdjective() : QStringLiteral("Районы");
+            row.name = own ? data::regionName() : QStringLiteral("Районы области");
+        }
         return true;
     };
 

@@ -10,6 +10,7 @@
 #include <QPdfWriter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zemor::runtime::report {
 
@@ -53,13 +54,67 @@ constexpr double kShrinkStep = 0.92;
 
 // A word-wrapped text as it is drawn into a room `width` wide and `height` high (device units; a
 // height of 0 bounds nothing) with `font`, sized for `device`: a word wider than the room, or a
-// text taller than it, sets the text smaller, down to a floor; a word still too wide there is
-// broken where it must be. A word is never cut.
+// text taller than it, sets the text smaller, down to a floor; a word still too wide there breaks
+// into pieces of about equal width. A word is never cut.
 struct Fitted
 {
     QFont font;
     QString text;
 };
+
+// A word wider than `width` in pieces of about equal width, each of them no wider, joined by
+// places to break that are drawn as nothing.
+QString brokenWord(const QString &word, const QFontMetricsF &metrics, double width)
+{
+    const double whole = metrics.horizontalAdvance(word);
+    for (int pieces = std::max(2, int(std::ceil(whole / width))); pieces <= word.size(); ++pieces) {
+        QString out;
+        qsizetype start = 0;
+        bool fits = true;
+        for (int j = 1; j <= pieces && fits; ++j) {
+            // The end of piece j: the letter boundary nearest to j / pieces of the word.
+            qsizetype end = word.size();
+            if (j < pieces) {
+                const double target = whole * j / pieces;
+                end = start + 1;
+                while (end < word.size() &&
+                       metrics.horizontalAdvance(word.left(end + 1)) <= target + 1e-9)
+                    ++end;
+                if (end < word.size() && word.at(end - 1).isHighSurrogate())
+                    ++end;
+            }
+            const QString piece = word.mid(start, end - start);
+            fits = metrics.horizontalAdvance(piece) <= width;
+            out += piece;
+            if (j < pieces)
+                out += QChar(0x200B);
+            start = end;
+            if (start >= word.size())
+                break;
+        }
+        if (fits && start >= word.size())
+            return out;
+    }
+    return word;
+}
+
+// `text` with its words wider than `width` in `metrics` broken into pieces (brokenWord()).
+QString breakWideWords(const QString &text, const QFontMetricsF &metrics, double width)
+{
+    QString broken;
+    broken.reserve(text.size() * 2);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !text.at(i).isSpace())
+            continue;
+        const QString word = text.mid(start, i - start);
+        broken += metrics.horizontalAdvance(word) > width ? brokenWord(word, metrics, width) : word;
+        if (i < text.size())
+            broken += text.at(i);
+        start = i + 1;
+    }
+    return broken;
+}
 
 Fitted fitWrapped(QFont font, double nominalPoints, const QString &text, int flags, double width,
                   double height, QPaintDevice *device)
@@ -79,30 +134,9 @@ Fitted fitWrapped(QFont font, double nominalPoints, const QString &text, int fla
         if (fits(font, text))
             return {font, text};
     }
+    // At the smallest size the words still too wide break, into as few pieces as they must.
     font.setPointSizeF(floor);
-    // Words still wider than the room may break between any two of their letters.
-    const QFontMetricsF metrics(font, device);
-    QString broken;
-    broken.reserve(text.size() * 2);
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !text.at(i).isSpace())
-            continue;
-        const QString word = text.mid(start, i - start);
-        if (metrics.horizontalAdvance(word) > width) {
-            for (qsizetype k = 0; k < word.size(); ++k) {
-                broken += word.at(k);
-                if (k + 1 < word.size() && !word.at(k).isHighSurrogate())
-                    broken += QChar(0x200B); // a place to break, drawn as nothing
-            }
-        } else {
-            broken += word;
-        }
-        if (i < text.size())
-            broken += text.at(i);
-        start = i + 1;
-    }
-    return {font, broken};
+    return {font, breakWideWords(text, QFontMetricsF(font, device), width)};
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 // same items at the same places on the A4 sheet; the resolution only decides how fine the result
 // is. A word-wrapped text is drawn whole: a word wider than its rectangle, or a text taller than
 // it, is set smaller (down to 60 % of its size, not below 4.5 points), and a word still too wide
-// then breaks between two of its letters; a word is never cut at the rectangle's edge.
+// then breaks into as few pieces of about equal width as it must. A word is never cut at the
+// rectangle's edge.
 //
 // Failures are values: a printer that cannot be started or refuses a page, a PDF that cannot be
 // written. A PDF replaces an existing file only when it has been written completely; a failure
