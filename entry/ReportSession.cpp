@@ -79,11 +79,9 @@ void ReportSession::tell(const QString &text)
 
 void ReportSession::reportFailure(const QString &what, const runtime::Error &error)
 {
-    QString text = what + u'|' + error.message;
-    if (!error.where.isEmpty())
-        text += u'|' + error.where;
     if (m_prompter)
-        m_prompter->message(text, {}, {}, runtime::MessageIcon::Error);
+        m_prompter->message(runtime::failureMessage(what, error), {}, {},
+                            runtime::MessageIcon::Error);
 }
 
 Status ReportSession::stillLocked(const QString &what)

@@ -2,6 +2,7 @@
 
 #include "data/Period.h"
 #include "entry/ui/IntraFormRunWindow.h"
+#include "runtime/core/Error.h"
 #include "runtime/core/Prompter.h"
 #include "runtime/ui/Controls.h"
 #include "runtime/ui/QtTranslation.h"
@@ -189,7 +190,8 @@ void tellMessages(runtime::Prompter &prompter, const QStringList &messages, QWid
 {
     if (messages.isEmpty())
         return;
-    const QString text = messages.join(QLatin1Char('|'));
+    // A name with a line break or a tab in it stays on its line.
+    const QString text = runtime::visibleControls(messages.join(QLatin1Char('|')));
     const QStringList lines = text.split(QLatin1Char('|'));
     if (lines.size() <= messageLines) {
         prompter.message(text);

@@ -60,11 +60,13 @@ QString failureMessage(const QString &what, const Error &error)
     return text;
 }
 
-QString shownName(const QString &name)
+namespace {
+
+QString marked(const QString &text, bool lineBreaks)
 {
     QString shown;
-    shown.reserve(name.size());
-    for (const QChar c : name) {
+    shown.reserve(text.size());
+    for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u < 0x20)
             shown.append(QChar(char16_t(0x2400 + u))); // the control pictures: "␊", "␉", ...
@@ -72,12 +74,24 @@ QString shownName(const QString &name)
             shown.append(QChar(char16_t(0x2421)));
         else if ((u >= 0x80 && u < 0xA0) || u == 0x2028 || u == 0x2029)
             shown.append(QChar(char16_t(0xFFFD)));
-        else if (u == u'|') // the line break of the message boxes
+        else if (u == u'|' && lineBreaks) // the line break of the message boxes
             shown.append(QChar(char16_t(0xA6)));
         else
             shown.append(c);
     }
     return shown;
+}
+
+} // namespace
+
+QString shownName(const QString &name)
+{
+    return marked(name, true);
+}
+
+QString visibleControls(const QString &text)
+{
+    return marked(text, false);
 }
 
 std::unexpected<Error> fail(ErrorCode code, const QString &where, const QString &message)

@@ -63,6 +63,9 @@ QString failureMessage(const QString &what, const Error &error);
 // marks ("␊", "␉"), and "|", which breaks the lines of a message box, becomes "¦", so that a
 // name can neither break a line nor hide a part of itself.
 QString shownName(const QString &name);
+// The same for a text whose "|" are meant as line breaks: only its control characters become
+// marks.
+QString visibleControls(const QString &text);
 
 // Builds the unexpected value of a Result: `return fail(ErrorCode::FileNotFound, path);`
 // The message defaults to errorText(code).

@@ -42,32 +42,33 @@ QString remedy(const QString &path, const struct stat &like)
         .arg(shownName(path), groupName(like.st_gid));
 }
 
-// Whether an existing lock file `st` may be trusted beside the marker file `like`: nobody who
-// could not write the marker file may remove, replace or write it. Its owner may always remove
-// it (a sticky folder lets the owner alone), so the owner must be able to write the marker file;
-// its group or everyone may write it only where they may write the marker file too.
-Status checkTrusted(const QString &path, const struct stat &st, const struct stat &like)
+// Whether an existing lock file `st` may be trusted beside the marker file `marker` (`like`):
+// nobody who could not write the marker file may remove, replace or write it. Its owner may
+// always remove it (a sticky folder lets the owner alone), so the owner must be able to write
+// the marker file; its group or everyone may write it only where they may write the marker
+// file too.
+Status checkTrusted(const QString &path, const struct stat &st, const QString &marker,
+                    const struct stat &like)
 {
+    const QString removeIt =
+        QStringLiteral("Удалите файл %1: его заново создаст первый, кто откроет отчет")
+            .arg(shownName(path));
     if (!userMayWrite(st.st_uid, like))
         return refuseFile(path,
-                          QStringLiteral("его владелец %1 не может записывать файл отметок "
-                                         "(любой файл под этим именем мог бы снять блокировки "
-                                         "остальных)")
-                              .arg(userName(st.st_uid)),
-                          QStringLiteral("Удалите файл %1: его заново создаст первый, кто "
-                                         "откроет отчет")
-                              .arg(shownName(path)));
+                          QStringLiteral("его владелец %1 не может записывать файл %2, а удалив "
+                                         "этот файл, снял бы блокировки остальных")
+                              .arg(userName(st.st_uid), shownName(marker)),
+                          removeIt);
     const bool othersWrite = (st.st_mode & S_IWOTH) && !(like.st_mode & S_IWOTH);
     const bool groupWrites = (st.st_mode & S_IWGRP) && !(like.st_mode & S_IWOTH) &&
                              !(st.st_gid == like.st_gid && (like.st_mode & S_IWGRP));
     if (othersWrite || groupWrites)
         return refuseFile(path,
                           QStringLiteral("его могут записывать и те, кто не может записывать "
-                                         "файл отметок (права %1, группа %2)")
-                              .arg(QString::number(st.st_mode & 0777, 8), groupName(st.st_gid)),
-                          QStringLiteral("Удалите файл %1: его заново создаст первый, кто "
-                                         "откроет отчет")
-                              .arg(shownName(path)));
+                                         "файл %1 (права %2, группа %3)")
+                              .arg(shownName(marker), QString::number(st.st_mode & 0777, 8),
+                                   groupName(st.st_gid)),
+                          removeIt);
     return {};
 }
 
@@ -120,7 +121,7 @@ Status HolderLock::open(const QString &path, const QString &modeOf)
         (void)::fchmod(fd, like.st_mode & 0666);
         (void)::fstat(fd, &st);
     } else if (!made && hasLike) {
-        if (Status trusted = checkTrusted(path, st, like); !trusted) {
+        if (Status trusted = checkTrusted(path, st, modeOf, like); !trusted) {
             ::close(fd);
             return trusted;
         }

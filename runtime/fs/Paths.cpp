@@ -80,7 +80,7 @@ Result<QString> findEntry(const QString &dir, const QString &component)
                 QStringLiteral("Имя %1 подходит к нескольким файлам, которые отличаются только "
                                "регистром букв: %2. Какой из них нужен, неизвестно. Удалите или "
                                "переименуйте лишние")
-                    .arg(shownName(component), shown.join(QStringLiteral(" и "))));
+                    .arg(shownName(childOf(dir, component)), shown.join(QStringLiteral(" и "))));
 }
 
 QString cleanDir(const QString &dir)

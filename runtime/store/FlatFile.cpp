@@ -74,6 +74,16 @@ Result<int> openToRead(const QString &path)
     return fd;
 }
 
+// The file a reader reads: a path of this system (a file of a listing, or a name resolved before)
+// as it is, so that a file put beside it in another letter case is never read in its place; a
+// DOS-style name resolved.
+Result<QString> pathToRead(const QString &name)
+{
+    if (name.startsWith(u'/') && !name.contains(u'\\'))
+        return name;
+    return fs::resolve(name);
+}
+
 // Reads up to `size` bytes; fewer only at the end of the file.
 Result<qint64> readSome(int fd, char *data, qint64 size, const QString &path)
 {
@@ -383,7 +393,7 @@ void FlatFile::Writer::abandon()
 Result<FlatFile::Whole> FlatFile::readWhole(const QString &name, int expectedRecordLength,
                                             const std::function<Status(const char *, qint64)> &sink)
 {
-    auto path = fs::resolve(name);
+    auto path = pathToRead(name);
     if (!path)
         return std::unexpected(path.error());
     const auto opened = openToRead(*path);
@@ -403,7 +413,7 @@ Result<FlatFile::Whole> FlatFile::readWhole(const QString &name, int expectedRec
 
 Result<FlatFile::Reader> FlatFile::Reader::open(const QString &name, int expectedRecordLength)
 {
-    auto path = fs::resolve(name);
+    auto path = pathToRead(name);
     if (!path)
         return std::unexpected(path.error());
     Reader reader;

@@ -91,6 +91,8 @@ public:
     };
     // Opens, checks and reads the whole file at once: the file is read once, each chunk handed
     // to `sink` (when given) after its checksum was taken; a failure of `sink` refuses the file.
+    // The readers take a path of this system (a file of a folder listing) as it is, and resolve
+    // a DOS-style name first; neither follows a link nor waits on what is not a regular file.
     [[nodiscard]] static Result<Whole>
     readWhole(const QString &name, int expectedRecordLength = 0,
               const std::function<Status(const char *, qint64)> &sink = {});

@@ -36,7 +36,8 @@ public:
     // Opens a descriptor on `path` and takes the locks of `access` and `share`, retrying a
     // conflict for up to `wait`. FileNotFound when the file does not exist, AccessDenied on a
     // conflict that outlasts the wait or when the file may not be written and `access` or
-    // `share` needs it.
+    // `share` needs it. The name is opened without waiting and without following a link: a
+    // FIFO, a device or a link under it is refused (NotTrusted), never waited on.
     [[nodiscard]] Status acquire(const QString &path, Access access, Share share,
                                  std::chrono::milliseconds wait);
     // Drops the locks (the descriptor is closed as described above).

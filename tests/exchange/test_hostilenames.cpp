@@ -116,6 +116,7 @@ private Q_SLOTS:
     void listedNamesAreJoinedAsOneName();
     void fifosHoldNoLoadUp();
     void linksAreRefusedByName();
+    void caseTwinIsReadOnlyAsItself();
     void movedFilesNeverFollowALink();
     void xmlMoveStaysInItsFolder();
 
@@ -391,6 +392,35 @@ void TestHostileNames::linksAreRefusedByName()
     const auto xml = Form62XmlImport::parse(folder + u"/f.xml"_qs);
     QVERIFY(!xml);
     QVERIFY2(namesLink(xml.error().message, u"f.xml"_qs), qPrintable(xml.error().message));
+}
+
+// A file put beside a listed one under its name in another letter case: each is read as it is
+// listed, and a listed file that is gone meanwhile is not read through its twin.
+void TestHostileNames::caseTwinIsReadOnlyAsItself()
+{
+    data::DataContext ctx;
+    QTemporaryDir root;
+    const QString folder = root.filePath(u"in"_qs);
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writeExchange(folder + u"/u501.dat"_qs, {reportRecord(ctx, 9003)}));
+    // Put beside it by name, as another program would (a writer of ours would write the one file
+    // that both spellings name).
+    const QString made = root.filePath(u"made.dat"_qs);
+    QVERIFY(writeExchange(made, {reportRecord(ctx, 9004)}));
+    QVERIFY(plant(folder, "U501.DAT", test::readBytes(made)));
+
+    const auto scan = ImportReports::scan(folder, false);
+    QVERIFY(scan);
+    QMap<qint32, QString> readFrom;
+    for (const ImportEntry &e : scan->entries)
+        readFrom.insert(e.institution, e.path);
+    QCOMPARE(readFrom, (QMap<qint32, QString>{{9003, folder + u"/u501.dat"_qs},
+                                              {9004, folder + u"/U501.DAT"_qs}}));
+
+    QVERIFY(QFile::remove(folder + u"/u501.dat"_qs));
+    const auto gone = data::ExchangeFile::read(folder + u"/u501.dat"_qs);
+    QVERIFY(!gone);
+    QCOMPARE(gone.error().code, runtime::ErrorCode::FileNotFound);
 }
 
 // The folders the loaded files are moved to and the reports exported into are folders of the

@@ -784,6 +784,13 @@ void TestExchangeWindows::longMessagesScrollInAWindow()
     QCOMPARE(prompter.texts(), (QStringList{few.messages[0], ImportReports::doneText()}));
     QVERIFY(!parent.findChild<QDialog *>(u"?MESSAGES"_qs));
 
+    // A name with a line break and a tab in it stays on its own line, its controls shown.
+    prompter.reset();
+    ImportOutcome odd;
+    odd.messages = {u"a\n\t.csv: файл не прочитан"_qs, u"b.csv: не загружен"_qs};
+    ui::tellOutcome(prompter, odd, &parent);
+    QCOMPARE(prompter.texts().first(), u"a␊␉.csv: файл не прочитан|b.csv: не загружен"_qs);
+
     prompter.reset();
     ImportOutcome stopped;
     stopped.failed = true;

@@ -91,7 +91,7 @@ private Q_SLOTS:
         QTest::newRow("a link to a private file") << u"link"_s << u"ссылка"_s;
         QTest::newRow("a dangling link") << u"dangling"_s << u"ссылка"_s;
         QTest::newRow("a file of a user who may not write the marker file")
-            << u"foreign"_s << u"не может записывать файл отметок"_s;
+            << u"foreign"_s << u"не может записывать файл"_s;
         QTest::newRow("a file everyone may write") << u"0666"_s << u"могут записывать"_s;
         QTest::newRow("a file another group may write") << u"group"_s << u"могут записывать"_s;
         QTest::newRow("a file made as a holder makes it") << u"like"_s << QString();
